@@ -1,0 +1,71 @@
+// Japanese character codes: detection of the code and line-break style of a
+// byte string, and conversion between JIS (ISO-2022-JP), EUC-JP and Shift_JIS.
+// Standard library only. No function fails on any input.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace yomiku::jconvert {
+
+constexpr std::int32_t ccAscii = 0, ccBinary = 1, ccJis = 2, ccJisOld = 3, ccEuc = 4, ccSjis = 5,
+                       ccEucOrSjis = 6;
+constexpr std::int32_t rcNone = 0, rcCrLf = 1, rcCr = 2, rcLf = 3;
+constexpr std::size_t BinaryScanLength = 512;
+
+std::int32_t DetectCharCode(std::string_view text);
+std::int32_t DetectReturnCode(std::string_view text);
+std::string ConvertCharCode(std::string_view text, std::int32_t target);
+
+std::string JisToEuc(std::string_view text);
+std::string EucToJis(std::string_view text);
+std::string JisToSjis(std::string_view text);
+std::string EucToSjis(std::string_view text);
+std::string SjisToJis(std::string_view text);
+std::string SjisToEuc(std::string_view text);
+
+std::array<std::uint8_t, 2> JisPairToSjis(std::uint8_t j1, std::uint8_t j2);
+std::array<std::uint8_t, 2> SjisPairToJis(std::uint8_t s1, std::uint8_t s2);
+std::array<std::uint8_t, 2> SjisPairToEuc(std::uint8_t s1, std::uint8_t s2);
+
+// Half-width katakana 0xA0-0xDF, indexed by (byte & 0x7F) - 0x20: the second byte
+// of the JIS X 0208 character that replaces it. The first byte is HalfKanaRow.
+// 0xA0 holds no kana; its entry 0x00 is written as it is.
+inline constexpr std::array<std::uint8_t, 64> HalfKanaTable = {
+    0x00, 0x23, 0x56, 0x57, 0x22, 0x26, 0x72, 0x21,
+    0x23, 0x25, 0x27, 0x29, 0x63, 0x65, 0x67, 0x43,  // 0xA0-0xAF
+    0x3C, 0x22, 0x24, 0x26, 0x28, 0x2A, 0x2B, 0x2D,
+    0x2F, 0x31, 0x33, 0x35, 0x37, 0x39, 0x3B, 0x3D,  // 0xB0-0xBF
+    0x3F, 0x41, 0x44, 0x46, 0x48, 0x4A, 0x4B, 0x4C,
+    0x4D, 0x4E, 0x4F, 0x52, 0x55, 0x58, 0x5B, 0x5E,  // 0xC0-0xCF
+    0x5F, 0x60, 0x61, 0x62, 0x64, 0x66, 0x68, 0x69,
+    0x6A, 0x6B, 0x6C, 0x6D, 0x6F, 0x73, 0x2B, 0x2C,  // 0xD0-0xDF
+};
+
+// The JIS X 0208 row of the character that replaces the half-width katakana
+// `kana` (0xA0-0xDF): row 1 (symbols) for the punctuation, the prolonged sound
+// mark and the two sound marks, row 5 (katakana) for the rest.
+constexpr std::uint8_t HalfKanaRow(std::uint8_t kana) {
+  return (kana >= 0xA1 && kana <= 0xA5) || kana == 0xB0 || kana == 0xDE || kana == 0xDF ? 0x21
+                                                                                        : 0x25;
+}
+
+// The two bytes that EucKanaToJis writes for a 0x8E whose next byte has no
+// half-width katakana: the geta mark (row 2, cell 14). Both bytes lie in
+// 0x21-0x7E, so the text stays in two-byte mode and the next character is
+// untouched.
+constexpr std::array<std::uint8_t, 2> EucKanaReplacement = {0x22, 0x2E};
+
+// Convert the half-width katakana at `position` to the two JIS X 0208 bytes that
+// replace it, merging a voiced or semi-voiced sound mark that follows it where
+// the pair has one character, and advance `position` past everything consumed.
+// SjisKanaToJis expects a byte 0xA1-0xDF at `position`; EucKanaToJis expects
+// 0x8E there and always consumes the byte after it (a 0x8E that ends the text
+// included), writing EucKanaReplacement when that byte has no kana.
+std::array<std::uint8_t, 2> SjisKanaToJis(std::string_view text, std::size_t& position);
+std::array<std::uint8_t, 2> EucKanaToJis(std::string_view text, std::size_t& position);
+
+}  // namespace yomiku::jconvert

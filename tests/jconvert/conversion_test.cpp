@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "hex.h"
+#include "jconvert/jconvert.h"
+
+namespace yomiku::jconvert {
+namespace {
+
+using test::Hex;
+using test::ToHex;
+
+using Converter = std::string (*)(std::string_view);
+
+struct ConverterInfo {
+  const char* name;
+  Converter convert;
+};
+
+const ConverterInfo kConverters[] = {
+    {"JisToEuc", JisToEuc},   {"EucToJis", EucToJis},   {"JisToSjis", JisToSjis},
+    {"EucToSjis", EucToSjis}, {"SjisToJis", SjisToJis}, {"SjisToEuc", SjisToEuc},
+};
+
+// A copy in a heap block of exactly its size, so that AddressSanitizer reports
+// any read past the view.
+std::string ConvertExact(Converter convert, const std::string& text) {
+  const std::unique_ptr<char[]> block(new char[text.size()]);
+  text.copy(block.get(), text.size());
+  return convert(std::string_view(block.get(), text.size()));
+}
+
+struct ConversionCase {
+  const char* input;
+  const char* output;
+};
+
+void ExpectConversions(Converter convert, std::initializer_list<ConversionCase> cases) {
+  for (const auto& c : cases) {
+    EXPECT_EQ(ToHex(ConvertExact(convert, Hex(c.input))), ToHex(Hex(c.output))) << c.input;
+  }
+}
+
+// ESC $ B is 1B 24 42 and ESC ( J is 1B 28 4A in the tables below.
+
+TEST(SjisToJis, WrapsTwoByteRunsInEscapeSequences) {
+  ExpectConversions(SjisToJis,
+                    {
+                        {"", ""},
+                        {"61 62 09 0D 0A", "61 62 09 0D 0A"},
+                        {"1B 24 42 61", "1B 24 42 61"},  // 7-bit text passes as it is
+                        {"88 9F", "1B 24 42 30 21"},     // nothing written at the end
+                        {"61 88 9F 62", "61 1B 24 42 30 21 1B 28 4A 62"},
+                        // 漢字 TAB かな CR LF
+                        {"8A BF 8E 9A 09 82 A9 82 C8 0D 0A",
+                         "1B 24 42 34 41 3B 7A 1B 28 4A 09 1B 24 42 24 2B 24 4A 1B 28 4A 0D 0A"},
+                        {"88 9F 0A 0A 88 9F", "1B 24 42 30 21 1B 28 4A 0A 0A 1B 24 42 30 21"},
+                    });
+}
+
+TEST(SjisToJis, PairsAnyFirstByteWithWhateverFollows) {
+  ExpectConversions(SjisToJis, {
+                                   {"88", "1B 24 42 2F E1"},     // paired with the 0 after the text
+                                   {"88 0A", "1B 24 42 2F EB"},  // the LF is the second byte
+                                   {"80 41", "1B 24 42 1F 22"},  // 0x80 is not checked
+                                   {"A0 40", "1B 24 42 DF 21"},
+                                   {"FF FF", "1B 24 42 9E 81"},
+                                   {"81 40 88 FC EA A4", "1B 24 42 21 21 30 7E 74 26"},
+                               });
+}
+
+TEST(SjisToJis, ConvertsHalfWidthKanaAndMergesSoundMarks) {
+  ExpectConversions(SjisToJis, {
+                                   {"B6 DE", "1B 24 42 25 2C"},        // ｶﾞ ガ
+                                   {"CA DF", "1B 24 42 25 51"},        // ﾊﾟ パ
+                                   {"B3 DE", "1B 24 42 25 74"},        // ｳﾞ ヴ
+                                   {"B1 DE", "1B 24 42 25 22 21 2B"},  // ｱﾞ: the mark stands alone
+                                   {"DE", "1B 24 42 21 2B"},
+                                   {"B0", "1B 24 42 21 3C"},
+                                   {"B0 DE", "1B 24 42 21 3C 21 2B"},  // a row-1 kana takes no mark
+                                   {"B6 DF", "1B 24 42 25 2B 21 2C"},
+                                   {"B6", "1B 24 42 25 2B"},
+                                   {"B1 0A", "1B 24 42 25 22 1B 28 4A 0A"},
+                                   {"B6 DE DE", "1B 24 42 25 2C 21 2B"},
+                                   {"B6 88 9F", "1B 24 42 25 2B 30 21"},
+                               });
+}
+
+TEST(EucToJis, ConvertsPairsAndKana) {
+  ExpectConversions(
+      EucToJis,
+      {
+          {"", ""},
+          {"B0 A1", "1B 24 42 30 21"},
+          {"B0 A1 09 B0 A1 0D 0A", "1B 24 42 30 21 1B 28 4A 09 1B 24 42 30 21 1B 28 4A 0D 0A"},
+          {"B0", "1B 24 42 30 00"},  // paired with the 0 after the text
+          {"8F A1 A1", "1B 24 42 0F 21 21 00"},
+          {"FF FF", "1B 24 42 7F 7F"},
+          {"B0 41 42", "1B 24 42 30 41 1B 28 4A 42"},  // second byte taken whatever it is
+          {"8E B6 8E DE", "1B 24 42 25 2C"},
+          {"8E CA 8E DF", "1B 24 42 25 51"},
+          {"8E B3 8E DE", "1B 24 42 25 74"},
+          {"8E A0", "1B 24 42 25 00"},
+          {"8E B1 8E DE", "1B 24 42 25 22 21 2B"},
+          {"8E B6 DE", "1B 24 42 25 2B 5E 00"},     // a mark without its 0x8E is a pair
+          {"8E 36 8E DE", "1B 24 42 25 2C"},        // looked up by the low seven bits
+          {"8E B6 8E 5E", "1B 24 42 25 2B 21 2B"},  // the mark itself must be DE
+          {"8E B6 8E", "1B 24 42 25 2B 22 2E"},
+      });
+}
+
+// A 0x8E whose next byte has no half-width kana gives the geta mark 22 2E and
+// consumes both bytes, staying in two-byte mode.
+TEST(EucToJis, WritesGetaForKanaOutsideTheTable) {
+  ExpectConversions(EucToJis, {
+                                  {"8E", "1B 24 42 22 2E"},
+                                  {"8E 8E", "1B 24 42 22 2E"},
+                                  {"8E 0A", "1B 24 42 22 2E"},
+                                  {"8E E0 41", "1B 24 42 22 2E 1B 28 4A 41"},
+                                  {"8E 1F B0 A1", "1B 24 42 22 2E 30 21"},
+                                  {"8E 60 8E B1", "1B 24 42 22 2E 25 22"},
+                              });
+}
+
+TEST(JisToSjis, ReadsThreeByteEscapeSequences) {
+  ExpectConversions(
+      JisToSjis,
+      {
+          {"", ""},
+          {"1B 24 42 30 21 1B 28 42 61", "88 9F 61"},
+          {"1B 24 42 30 21 1B 28 42", "88 9F"},
+          {"1B 28 42 1B 24 42 30 21", "1B 24 42 30 21"},  // a sequence right after another
+          {"1B 24 40 30 21", "88 9F"},
+          {"1B 24 42 30 21 1B 28 49 61", "88 9F 61"},
+          {"1B 24 42 30 21 1B 4B 4B 30 21", "88 9F 88 9F"},  // ESC K keeps the mode
+          {"61 1B", "61"},
+          {"1B 24", ""},
+          {"1B 24 42", ""},
+          {"1B 24 42 1B 28 42 61 62", "7E 47 91 DF E1 7E"},  // the ESC after ESC $ B is a byte
+      });
+}
+
+TEST(JisToSjis, PairsEveryByteOfTwoByteMode) {
+  ExpectConversions(JisToSjis,
+                    {
+                        {"1B 24 42 30", "88 7E"},
+                        {"1B 24 42 30 21 0D 0A", "88 9F 77 29"},
+                        {"1B 24 42 30 1B 28 42 61", "88 99 84 C0 E1 1F"},  // ESC as a second byte
+                        {"1B 24 42 5E 21", "9F 9F"},
+                        {"1B 24 42 5F 21", "E0 40"},
+                        {"1B 24 42 21 5F", "81 7E"},
+                        {"1B 24 42 21 60", "81 80"},
+                        {"1B 24 42 FF 21", "B0 40"},  // (FF + 1) wraps to 0
+                        {"1B 24 42 7E 7E", "EF FC"},
+                    });
+}
+
+TEST(JisToEuc, SetsBitSevenInTwoByteMode) {
+  ExpectConversions(JisToEuc, {
+                                  {"", ""},
+                                  {"1B 24 42 30 21 20 1B 28 42 61", "B0 A1 20 61"},
+                                  {"1B 24 42 30 21 0D 0A", "B0 A1 0D 0A"},
+                                  {"1B 24 42 20 21 7E 7F 80 FF 00", "20 A1 FE 7F 80 FF 00"},
+                                  {"1B 28 42 1B 24 42 30 21", "1B 24 42 30 21"},
+                                  {"1B 24 42 1B 28 42 30", "1B A8 C2 B0"},
+                                  {"1B 24 40 30 21", "B0 A1"},
+                                  {"61 1B 24", "61"},
+                              });
+}
+
+// The two-byte run is converted a word at a time; every byte value at every
+// offset must come out as the byte rule says.
+TEST(JisToEuc, TwoByteRunOfEveryByteValue) {
+  std::string text = Hex("1B 24 42");
+  std::string expected;
+  for (int round = 0; round < 3; ++round) {
+    for (int b = 0; b < 256; ++b) {
+      if (b == 0x1B) continue;
+      text.push_back(static_cast<char>(b));
+      expected.push_back(static_cast<char>(b >= 0x21 && b <= 0x7E ? b | 0x80 : b));
+    }
+    text.push_back('\x21');  // shifts the alignment of the next round
+    expected.push_back('\xA1');
+  }
+  EXPECT_EQ(ToHex(ConvertExact(JisToEuc, text)), ToHex(expected));
+}
+
+TEST(EucToSjis, WritesQuestionMarkForBrokenCharacters) {
+  ExpectConversions(EucToSjis,
+                    {
+                        {"", ""},
+                        {"B0 A1", "88 9F"},
+                        {"A1 A1 A1 FE FE FE", "81 40 81 9E EF FC"},
+                        {"8E B6", "B6"},
+                        {"8E A1 8E DF", "A1 DF"},
+                        {"8E 41", "3F"},
+                        {"8E 41 42", "3F 42"},  // the byte after 0x8E is consumed
+                        {"8E A0", "3F"},
+                        {"8E E0", "3F"},
+                        {"B0 41", "3F 41"},
+                        {"B0 8E B6", "3F B6"},  // the second byte is examined again as a first byte
+                        {"A0", "3F"},
+                        {"80 8F 9F", "3F 3F 3F"},
+                        {"8F B0 A1", "3F 88 9F"},
+                        {"FF", "3F"},
+                        {"B0", "3F"},
+                        {"8E", "3F"},
+                        {"61 0D 0A", "61 0D 0A"},
+                    });
+}
+
+TEST(SjisToEuc, WritesQuestionMarkForBrokenCharacters) {
+  ExpectConversions(SjisToEuc, {
+                                   {"", ""},
+                                   {"88 9F", "B0 A1"},
+                                   {"81 40", "A1 A1"},
+                                   {"B6", "8E B6"},
+                                   {"A1 DF", "8E A1 8E DF"},
+                                   {"80", "3F"},
+                                   {"EB 40", "3F 40"},
+                                   {"FF", "3F"},
+                                   {"EA A4", "F4 A6"},
+                                   {"88 3F", "3F 3F"},
+                                   {"A0 40", "DF A1"},
+                                   {"88 7F", "AF E0"},
+                                   {"88 FC", "B0 FE"},
+                                   {"88 FD", "3F 3F"},
+                                   {"88", "3F"},
+                                   {"61 0D 0A", "61 0D 0A"},
+                               });
+}
+
+// The converters skip 7-bit text a word at a time; a first byte must be found
+// at every offset, and a last byte must pair with the implied 0.
+TEST(Converters, CharacterAtEveryOffset) {
+  for (std::size_t k = 0; k < 40; ++k) {
+    const std::string a(k, 'a');
+    EXPECT_EQ(ConvertExact(EucToSjis, a + Hex("B0 A1") + a), a + Hex("88 9F") + a) << k;
+    EXPECT_EQ(ConvertExact(EucToSjis, a + Hex("B0")), a + Hex("3F")) << k;
+    EXPECT_EQ(ConvertExact(SjisToEuc, a + Hex("88 9F") + a), a + Hex("B0 A1") + a) << k;
+    EXPECT_EQ(ConvertExact(SjisToEuc, a + Hex("88")), a + Hex("3F")) << k;
+    EXPECT_EQ(ConvertExact(SjisToJis, a + Hex("88")), a + Hex("1B 24 42 2F E1")) << k;
+    EXPECT_EQ(ConvertExact(EucToJis, a + Hex("B0 A1") + a + "b"),
+              a + Hex("1B 24 42 30 21 1B 28 4A") + a + "b")
+        << k;
+    EXPECT_EQ(ConvertExact(JisToSjis, a + Hex("1B 24 42 30 21 1B 28 42") + a), a + Hex("88 9F") + a)
+        << k;
+    EXPECT_EQ(ConvertExact(JisToEuc, a + Hex("1B 24 42") + a), a + std::string(k, '\xE1')) << k;
+  }
+}
+
+// Bytes that follow a view in memory are not the implied 0 after the text.
+TEST(Converters, ViewIntoALargerBufferGivesTheResultOfItsOwnBytes) {
+  const char* bodies[] = {"88", "B6",    "8E",          "8E B6 8E",    "B0",
+                          "1B", "1B 24", "1B 24 42 30", "61 1B 24 42", "B1 E0"};
+  const std::string after = Hex("DE 8E DE A1 42 9F");
+  for (const char* body : bodies) {
+    const std::string own = Hex(body);
+    const std::string buffer = Hex("61") + own + after;
+    const std::string_view view = std::string_view(buffer).substr(1, own.size());
+    for (const auto& c : kConverters) {
+      EXPECT_EQ(ToHex(c.convert(view)), ToHex(c.convert(own))) << c.name << " " << body;
+    }
+    for (std::int32_t target = ccAscii; target <= ccEucOrSjis; ++target) {
+      EXPECT_EQ(ConvertCharCode(view, target), ConvertCharCode(own, target)) << body;
+    }
+  }
+}
+
+TEST(ConvertCharCode, DispatchesOnDetectedCodeAndTarget) {
+  const std::string sjis = Hex("8A BF 8E 9A 09 82 A9 B6 DE 0D 0A");  // 漢字 TAB かｶﾞ
+  const std::string euc = Hex("B4 C1 BB FA 09 A4 AB 8E B6 8E DE 0D 0A");
+  const std::string jis = Hex("1B 24 42 34 41 3B 7A 1B 28 42 09 1B 24 42 24 2B 0D 0A");
+  const std::string jisOld = Hex("1B 24 40 34 41 3B 7A 1B 28 42 09");
+
+  EXPECT_EQ(ConvertCharCode(sjis, ccEuc), SjisToEuc(sjis));
+  EXPECT_EQ(ConvertCharCode(sjis, ccJis), SjisToJis(sjis));
+  EXPECT_EQ(ConvertCharCode(sjis, ccSjis), sjis);
+  EXPECT_EQ(ConvertCharCode(euc, ccSjis), EucToSjis(euc));
+  EXPECT_EQ(ConvertCharCode(euc, ccJis), EucToJis(euc));
+  EXPECT_EQ(ConvertCharCode(euc, ccEuc), euc);
+  EXPECT_EQ(ConvertCharCode(jis, ccSjis), JisToSjis(jis));
+  EXPECT_EQ(ConvertCharCode(jis, ccEuc), JisToEuc(jis));
+  EXPECT_EQ(ConvertCharCode(jis, ccJis), jis);
+  // ESC $ @ stays for ccJis and converts like ESC $ B otherwise.
+  EXPECT_EQ(ConvertCharCode(jisOld, ccJis), jisOld);
+  EXPECT_EQ(ToHex(ConvertCharCode(jisOld, ccSjis)), "8A BF 8E 9A 09");
+  EXPECT_EQ(ToHex(ConvertCharCode(jisOld, ccEuc)), "B4 C1 BB FA 09");
+  // A code equal to the target is returned as it is, broken bytes included.
+  const std::string brokenEuc = Hex("B0 A1 FE 41");
+  EXPECT_EQ(ConvertCharCode(brokenEuc, ccEuc), brokenEuc);
+}
+
+TEST(ConvertCharCode, LeavesTextUnchangedWhenNothingToDo) {
+  const std::string texts[] = {
+      "",
+      Hex("61 62 0D 0A"),              // 7-bit
+      Hex("00 88 9F"),                 // binary
+      Hex("B1 B1"),                    // EUC or Shift_JIS
+      Hex("88 9F B0 A1"),              // Shift_JIS
+      Hex("B0 A1 F0 A1"),              // EUC
+      Hex("1B 24 42 30 21 1B 28 42"),  // JIS
+  };
+  const std::int32_t targets[] = {ccAscii,
+                                  ccBinary,
+                                  ccJisOld,
+                                  ccEucOrSjis,
+                                  -1,
+                                  7,
+                                  std::numeric_limits<std::int32_t>::min(),
+                                  std::numeric_limits<std::int32_t>::max()};
+  for (const auto& text : texts) {
+    for (const std::int32_t target : targets) {
+      EXPECT_EQ(ConvertCharCode(text, target), text) << ToHex(text) << " to " << target;
+    }
+  }
+  for (const std::int32_t target : {ccJis, ccEuc, ccSjis}) {
+    for (const char* unchanged : {"", "61 62 0D 0A", "00 88 9F", "B1 B1", "8E B1"}) {
+      EXPECT_EQ(ConvertCharCode(Hex(unchanged), target), Hex(unchanged)) << unchanged;
+    }
+  }
+}
+
+TEST(PairArithmetic, WorksModulo256) {
+  using Pair = std::array<std::uint8_t, 2>;
+  EXPECT_EQ(JisPairToSjis(0x30, 0x21), (Pair{0x88, 0x9F}));
+  EXPECT_EQ(JisPairToSjis(0x7E, 0x7E), (Pair{0xEF, 0xFC}));
+  EXPECT_EQ(JisPairToSjis(0xFF, 0xFF), (Pair{0xB0, 0x1F}));
+  EXPECT_EQ(JisPairToSjis(0x00, 0x90), (Pair{0x70, 0x0E}));
+  EXPECT_EQ(SjisPairToJis(0x88, 0x9F), (Pair{0x30, 0x21}));
+  EXPECT_EQ(SjisPairToJis(0x88, 0x00), (Pair{0x2F, 0xE1}));
+  EXPECT_EQ(SjisPairToJis(0x00, 0x00), (Pair{0x1F, 0xE1}));
+  EXPECT_EQ(SjisPairToJis(0xFF, 0xFF), (Pair{0x9E, 0x81}));
+  EXPECT_EQ(SjisPairToEuc(0xEA, 0xA4), (Pair{0xF4, 0xA6}));
+  EXPECT_EQ(SjisPairToEuc(0xA0, 0x40), (Pair{0xDF, 0xA1}));
+}
+
+TEST(Converters, EmptyAndSevenBitTextPassUnchanged) {
+  std::string seven;
+  for (int b = 0; b < 0x80; ++b) {
+    if (b != 0x1B) seven.push_back(static_cast<char>(b));
+  }
+  for (const auto& c : kConverters) {
+    EXPECT_EQ(c.convert(""), "") << c.name;
+    EXPECT_EQ(ToHex(ConvertExact(c.convert, seven)), ToHex(seven)) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace yomiku::jconvert
