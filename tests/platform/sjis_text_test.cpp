@@ -1,0 +1,85 @@
+#include "platform/sjis_text.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "jconvert/sjis_literal.h"
+#include "platform/errors.h"
+#include "platform/file_io.h"
+
+namespace yomiku::platform {
+namespace {
+
+using namespace std::string_literals;
+using namespace yomiku::literals;
+
+// What Linux input methods type must reach the file as the Windows code page
+// has it, whichever of the look-alike characters they produce.
+TEST(SjisText, TypedTextBecomesTheWindowsBytes) {
+  const struct {
+    const char* what;
+    std::string utf8;
+    std::string sjis;
+  } cases[] = {
+      {"U+301C wave dash", "\u301C", "\x81\x60"},
+      {"U+FF5E full-width tilde", "\uFF5E", "\x81\x60"},
+      {"U+2212 minus sign", "\u2212", "\x81\x7C"},
+      {"backslash stays 5C", "C:\\dic", "C:\\dic"},
+      {"kana and kanji", "\u3088\u307F\u8A9E", "\x82\xe6\x82\xdd\x8c\xea"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToSjis(c.utf8), c.sjis) << c.what;
+}
+
+TEST(SjisText, TextShiftJisCannotHoldIsRefused) {
+  EXPECT_EQ(Utf8ToSjis("ok \U0001F600"), std::nullopt);  // emoji
+  EXPECT_EQ(Utf8ToSjis("\u00E9"), std::nullopt);         // é
+  EXPECT_EQ(Utf8ToSjis("bad \xff utf-8"), std::nullopt);
+  EXPECT_EQ(Utf8ToSjis("cut \xe3\x81"), std::nullopt);
+  // Only where a message shows a name is it written with "?".
+  EXPECT_EQ(Utf8ToSjisLossy("a\u00E9b\U0001F600c"), "a?b?c");
+}
+
+TEST(SjisText, FileBytesAlwaysShow) {
+  EXPECT_EQ(SjisToUtf8("\x81\x60"), "\uFF5E");
+  EXPECT_EQ(SjisToUtf8("a\\b"), "a\\b");
+  EXPECT_EQ(SjisToUtf8("\xb1\xb2"), "\uFF71\uFF72");  // half-width katakana
+  // A lead byte without its second byte, and bytes no code uses.
+  EXPECT_EQ(SjisToUtf8("x\x82"), "x\uFFFD");
+  EXPECT_EQ(SjisToUtf8("\xa0"s), "\uFFFD");
+  // Only the lead byte is lost: an ASCII byte after it is a character.
+  EXPECT_EQ(SjisToUtf8("\x82\x20z"), "\uFFFD z");
+  EXPECT_EQ(SjisToUtf8("a\0b"s), "a\0b"s);
+}
+
+TEST(FileIo, MissingFileIsAnOpenErrorWithItsPath) {
+  const std::filesystem::path missing =
+      std::filesystem::temp_directory_path() / "yomiku-no-such-dir" / "migemo-dict";
+  try {
+    (void)ReadWholeFile(missing);
+    FAIL() << "no error";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.message(), std::string(u8"ファイル "_sjis) + missing.native() +
+                               std::string(u8" は開けません"_sjis));
+  }
+}
+
+TEST(FileIo, ReadsEveryByte) {
+  std::string name = (std::filesystem::temp_directory_path() / "yomiku-io-XXXXXX").native();
+  const int fd = ::mkstemp(name.data());
+  ASSERT_GE(fd, 0);
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+  bytes += std::string(200000, '\x81');
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+  EXPECT_EQ(ReadWholeFile(name), bytes);
+  std::filesystem::remove(name);
+}
+
+}  // namespace
+}  // namespace yomiku::platform
