@@ -1,0 +1,67 @@
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+#include "jconvert/sjis_literal.h"
+#include "platform/errors.h"
+#include "platform/sjis_text.h"
+
+namespace yomiku::platform {
+
+using namespace yomiku::literals;
+
+std::string PathForMessage(const std::filesystem::path& path) {
+  return Utf8ToSjisLossy(path.native());
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  const auto openError = [&] {
+    return EFOpenError(FormatMessage(u8"ファイル %s は開けません"_sjis, PathForMessage(path)));
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw openError();
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) throw openError();
+
+  std::string bytes;
+  try {
+    if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  } catch (const std::bad_alloc&) {
+    throw EConvertError(
+        FormatMessage(u8"ファイル %s は大きすぎて読み込めません"_sjis, PathForMessage(path)));
+  } catch (const std::length_error&) {
+    throw EConvertError(
+        FormatMessage(u8"ファイル %s は大きすぎて読み込めません"_sjis, PathForMessage(path)));
+  }
+  // Read until the end, not just st_size bytes: the file may be growing, or be
+  // a pipe or a file of /proc whose size says nothing.
+  char buffer[1 << 16];
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw EReadError(
+          FormatMessage(u8"ファイル %s の読み込みに失敗しました"_sjis, PathForMessage(path)));
+    }
+    try {
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+      throw EConvertError(
+          FormatMessage(u8"ファイル %s は大きすぎて読み込めません"_sjis, PathForMessage(path)));
+    }
+  }
+  return bytes;
+}
+
+}  // namespace yomiku::platform

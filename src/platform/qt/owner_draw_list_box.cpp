@@ -1,0 +1,83 @@
+#include "platform/qt/owner_draw_list_box.h"
+
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+
+#include "platform/qt/sjis_qstring.h"
+
+namespace yomiku::platform {
+namespace {
+
+class FixedHeightDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(OwnerDrawListBox::kItemHeight);
+    return size;
+  }
+};
+
+}  // namespace
+
+OwnerDrawListBox::OwnerDrawListBox(QWidget* parent) : QListWidget(parent) {
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setUniformItemSizes(true);
+  setItemDelegate(new FixedHeightDelegate(this));
+  connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (!programChange_ && row >= 0) emit userSelected();
+  });
+  // A click on the item that is already current changes no row; the user has
+  // still chosen it.
+  connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem*) {
+    if (!programChange_) emit userSelected();
+  });
+}
+
+void OwnerDrawListBox::setItems(std::vector<std::string> items) {
+  programChange_ = true;
+  clear();
+  items_ = std::move(items);
+  for (const std::string& text : items_) addItem(ToQString(text));
+  setCurrentRow(-1);
+  clearSelection();
+  programChange_ = false;
+}
+
+void OwnerDrawListBox::setItemText(int index, std::string_view text) {
+  items_.at(static_cast<std::size_t>(index)) = std::string(text);
+  item(index)->setText(ToQString(text));
+}
+
+void OwnerDrawListBox::removeItem(int index) {
+  programChange_ = true;
+  items_.erase(items_.begin() + index);
+  delete takeItem(index);
+  programChange_ = false;
+}
+
+void OwnerDrawListBox::appendItem(std::string_view text) {
+  programChange_ = true;
+  items_.emplace_back(text);
+  addItem(ToQString(text));
+  programChange_ = false;
+}
+
+int OwnerDrawListBox::selectedIndex() const {
+  const QList<QListWidgetItem*> selected = selectedItems();
+  if (selected.isEmpty()) return -1;
+  return row(selected.constFirst());
+}
+
+void OwnerDrawListBox::keyReleaseEvent(QKeyEvent* event) {
+  int key = event->key();
+  if (onKeyUp) onKeyUp(key, event->modifiers());
+  if (key == 0) {
+    event->accept();
+    return;
+  }
+  QListWidget::keyReleaseEvent(event);
+}
+
+}  // namespace yomiku::platform

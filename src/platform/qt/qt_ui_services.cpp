@@ -1,0 +1,117 @@
+#include "platform/qt/qt_ui_services.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include "jconvert/sjis_literal.h"
+#include "platform/qt/sjis_qstring.h"
+
+namespace yomiku::platform {
+
+using namespace yomiku::literals;
+
+namespace {
+
+std::optional<std::filesystem::path> chosenPath(const QString& name) {
+  if (name.isEmpty()) return std::nullopt;
+  const QByteArray local = QFile::encodeName(name);
+  return std::filesystem::path(
+      std::string(local.constData(), static_cast<std::size_t>(local.size())));
+}
+
+QString applicationTitle() {
+  return QGuiApplication::applicationDisplayName();
+}
+
+}  // namespace
+
+QString DictionaryFileFilter() {
+  // Qt takes the patterns from the last parentheses, so the "every file"
+  // choice names "*" itself: "*.*" would hide files without a dot on Linux.
+  return ToQString(u8"Migemo辞書(migemo-dict)"_sjis) + QStringLiteral(";;") +
+         ToQString(u8"すべてのファイル(*.*) (*)"_sjis);
+}
+
+std::optional<std::filesystem::path> QtUiServices::openDictionaryFile(QWidget* parent) {
+  QFileDialog dialog(parent);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setNameFilter(DictionaryFileFilter());
+  dialog.setOption(QFileDialog::ReadOnly, false);
+  dialog.setSizeGripEnabled(false);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return chosenPath(dialog.selectedFiles().constFirst());
+}
+
+std::optional<std::filesystem::path> QtUiServices::saveDictionaryFile(QWidget* parent) {
+  QFileDialog dialog(parent);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilter(DictionaryFileFilter());
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  dialog.setSizeGripEnabled(true);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return chosenPath(dialog.selectedFiles().constFirst());
+}
+
+bool QtUiServices::confirm(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Question, ToQString(u8"確認"_sjis), text, QMessageBox::NoButton,
+                  parent);
+  QPushButton* yes = box.addButton(ToQString(u8"はい(&Y)"_sjis), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(ToQString(u8"いいえ(&N)"_sjis), QMessageBox::NoRole);
+  box.setDefaultButton(yes);
+  box.setEscapeButton(no);
+  box.adjustSize();
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    box.move(area.center() - QPoint(box.width() / 2, box.height() / 2));
+  }
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
+void QtUiServices::information(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+void QtUiServices::error(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+std::optional<std::uint32_t> QtUiServices::pickColor(QWidget* parent, std::uint32_t initial) {
+  const QColor start(static_cast<int>(initial & 0xFF), static_cast<int>((initial >> 8) & 0xFF),
+                     static_cast<int>((initial >> 16) & 0xFF));
+  const QColor chosen = QColorDialog::getColor(start, parent);
+  if (!chosen.isValid()) return std::nullopt;
+  return static_cast<std::uint32_t>(chosen.red()) |
+         static_cast<std::uint32_t>(chosen.green()) << 8 |
+         static_cast<std::uint32_t>(chosen.blue()) << 16;
+}
+
+void QtUiServices::beepQuestion() {
+  QApplication::beep();
+}
+
+void QtUiServices::beep() {
+  QApplication::beep();
+}
+
+void QtUiServices::setBusyCursor() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  ++busyDepth_;
+}
+
+void QtUiServices::restoreCursor() {
+  if (busyDepth_ == 0) return;
+  --busyDepth_;
+  QApplication::restoreOverrideCursor();
+}
+
+}  // namespace yomiku::platform

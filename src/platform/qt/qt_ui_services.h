@@ -1,0 +1,28 @@
+// UiServices on Qt's own dialogs and message boxes.
+#pragma once
+
+#include "platform/qt/ui_services.h"
+
+namespace yomiku::platform {
+
+class QtUiServices : public UiServices {
+ public:
+  std::optional<std::filesystem::path> openDictionaryFile(QWidget* parent) override;
+  std::optional<std::filesystem::path> saveDictionaryFile(QWidget* parent) override;
+  bool confirm(QWidget* parent, const QString& text) override;
+  void information(QWidget* parent, const QString& text) override;
+  void error(QWidget* parent, const QString& text) override;
+  std::optional<std::uint32_t> pickColor(QWidget* parent, std::uint32_t initial) override;
+  void beepQuestion() override;
+  void beep() override;
+  void setBusyCursor() override;
+  void restoreCursor() override;
+
+ private:
+  int busyDepth_ = 0;
+};
+
+// The two choices of the dictionary dialogs, in Qt's filter form.
+QString DictionaryFileFilter();
+
+}  // namespace yomiku::platform

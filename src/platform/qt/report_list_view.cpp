@@ -1,0 +1,132 @@
+#include "platform/qt/report_list_view.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+
+#include "jconvert/sjis_literal.h"
+#include "platform/qt/sjis_qstring.h"
+
+namespace yomiku::platform {
+
+using namespace yomiku::literals;
+
+ReportListView::ReportListView(QWidget* parent) : QTableWidget(parent) {
+  setColumnCount(1);
+  setHorizontalHeaderItem(0, new QTableWidgetItem(ToQString(u8"読み"_sjis)));
+  horizontalHeader()->setStretchLastSection(false);
+  horizontalHeader()->setSectionsClickable(false);
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  setColumnWidth(0, 250);
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setWordWrap(false);
+  setTabKeyNavigation(false);
+  // The selection stays visible, in the same colours, when the list loses
+  // the focus.
+  QPalette p = palette();
+  p.setColor(QPalette::Inactive, QPalette::Highlight,
+             p.color(QPalette::Active, QPalette::Highlight));
+  p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+             p.color(QPalette::Active, QPalette::HighlightedText));
+  setPalette(p);
+  updateRowHeight();
+  connect(this, &QTableWidget::itemSelectionChanged, this, &ReportListView::selectItem);
+}
+
+void ReportListView::addRow(std::string_view caption, std::vector<std::string> words) {
+  const int row = rows();
+  captions_.emplace_back(caption);
+  words_.push_back(std::move(words));
+  setRowCount(row + 1);
+  auto* item = new QTableWidgetItem(ToQString(caption));
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  setItem(row, 0, item);
+}
+
+void ReportListView::clearRows() {
+  // Dropping the rows drops the selection too, which the view reports.
+  setRowCount(0);
+  captions_.clear();
+  words_.clear();
+}
+
+int ReportListView::selectedRow() const {
+  const QModelIndexList selected = selectionModel()->selectedRows();
+  if (selected.isEmpty()) return -1;
+  int first = selected.constFirst().row();
+  for (const QModelIndex& index : selected) first = std::min(first, index.row());
+  return first;
+}
+
+int ReportListView::focusedRow() const {
+  const QModelIndex current = currentIndex();
+  return current.isValid() ? current.row() : -1;
+}
+
+int ReportListView::findCaption(std::string_view text) const {
+  const QString wanted = ToQString(text);
+  for (int row = 0; row < rows(); ++row) {
+    if (QString::compare(item(row, 0)->text(), wanted, Qt::CaseInsensitive) == 0) return row;
+  }
+  return -1;
+}
+
+void ReportListView::selectOnly(int row) {
+  if (row < 0 || row >= rows()) return;
+  selectionModel()->select(model()->index(row, 0),
+                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void ReportListView::focusAndSelect(int row) {
+  if (row < 0 || row >= rows()) return;
+  selectionModel()->setCurrentIndex(
+      model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  scrollTo(model()->index(row, 0));
+}
+
+void ReportListView::clearSelectionOnly() {
+  selectionModel()->clearSelection();
+}
+
+void ReportListView::deleteSelectedRow() {
+  const int row = selectedRow();
+  if (row < 0) return;
+  captions_.erase(captions_.begin() + row);
+  words_.erase(words_.begin() + row);
+  removeRow(row);
+}
+
+void ReportListView::beginUpdate() {
+  if (updateDepth_++ == 0) setUpdatesEnabled(false);
+}
+
+void ReportListView::endUpdate() {
+  if (updateDepth_ > 0 && --updateDepth_ == 0) setUpdatesEnabled(true);
+}
+
+void ReportListView::keyPressEvent(QKeyEvent* event) {
+  int key = event->key();
+  if (onKeyDown) onKeyDown(key, event->modifiers());
+  if (key == 0) {
+    event->accept();
+    return;
+  }
+  QTableWidget::keyPressEvent(event);
+}
+
+void ReportListView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) updateRowHeight();
+  QTableWidget::changeEvent(event);
+}
+
+void ReportListView::updateRowHeight() {
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+  verticalHeader()->setMinimumSectionSize(1);
+}
+
+}  // namespace yomiku::platform

@@ -1,0 +1,58 @@
+// The window system's services that the forms use: file dialogs, message
+// boxes, the colour picker, the beep and the busy cursor. The forms reach
+// them only through this interface, so that tests can answer the dialogs.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+class QWidget;
+
+namespace yomiku::platform {
+
+class UiServices {
+ public:
+  virtual ~UiServices() = default;
+
+  // The dictionary dialogs: the first filter shows only files named exactly
+  // migemo-dict, the second every file. Nothing when the user cancels.
+  virtual std::optional<std::filesystem::path> openDictionaryFile(QWidget* parent) = 0;
+  // Asks before overwriting an existing file.
+  virtual std::optional<std::filesystem::path> saveDictionaryFile(QWidget* parent) = 0;
+
+  // The Yes/No box captioned "確認", centred on the screen, Yes the default.
+  // True for Yes.
+  virtual bool confirm(QWidget* parent, const QString& text) = 0;
+  // A box with one OK button, captioned with the application title.
+  virtual void information(QWidget* parent, const QString& text) = 0;
+  // The error box: application title, error icon.
+  virtual void error(QWidget* parent, const QString& text) = 0;
+
+  // The colour picker, preset with initial; nothing when cancelled.
+  // Colours are 0x00BBGGRR.
+  virtual std::optional<std::uint32_t> pickColor(QWidget* parent, std::uint32_t initial) = 0;
+
+  // The system sound of a question box.
+  virtual void beepQuestion() = 0;
+  // Any other beep (a refused keystroke).
+  virtual void beep() = 0;
+
+  virtual void setBusyCursor() = 0;
+  virtual void restoreCursor() = 0;
+};
+
+// Restores the cursor however the scope is left.
+class BusyCursor {
+ public:
+  explicit BusyCursor(UiServices& services) : services_(services) { services_.setBusyCursor(); }
+  ~BusyCursor() { services_.restoreCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  UiServices& services_;
+};
+
+}  // namespace yomiku::platform

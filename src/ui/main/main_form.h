@@ -1,0 +1,149 @@
+// The main window: the reading list and its controls on the left, the word
+// list and its controls on the right, the debug pane at the bottom, and the
+// menu. Its handlers read controls, call the dictionary core and write
+// controls; every rule on bytes lives below them.
+//
+// The handlers are spread over the files of this folder by what they do:
+// main_form.cpp (layout, shell, debug pane), main_form_browse.cpp (page view,
+// search, keyboard paging), main_form_load.cpp, main_form_save.cpp,
+// main_form_edit.cpp (editing and the search for suspicious entries),
+// main_form_draw.cpp (row colouring), main_form_settings.cpp.
+#pragma once
+
+#include <QMainWindow>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dictionary/entry_list.h"
+#include "platform/qt/error_box.h"
+#include "platform/qt/owner_draw_list_box.h"
+#include "platform/qt/report_list_view.h"
+#include "platform/qt/ui_services.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QWidget;
+
+class TmainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // settingsFile: where the settings live (beside the program, in normal use).
+  TmainForm(yomiku::platform::UiServices& services, std::filesystem::path settingsFile,
+            QWidget* parent = nullptr);
+  ~TmainForm() override;
+
+  // --- dictionary state, in this order ---
+  std::unique_ptr<yomiku::dictionary::EntryList> dictList;
+  std::int32_t topIndex = 0;
+  std::int32_t countPerPage = 0;
+  std::int32_t charCode = 0;
+  std::int32_t returnCode = 0;
+
+  yomiku::platform::UiServices& services;
+  const std::filesystem::path settingsFile;
+
+  // --- shell ---
+  void FormCreate();
+  void FormClose();
+  void ExitMenuItemClick();
+  void AboutMenuItemClick();
+  void ToolMenuCaptionClick();
+  void showDebugWindowMenuItemClick();
+  void ConfigMenuItemClick();
+  // Appends "**MESSAGE** " and text (Shift_JIS) on a line of its own.
+  void DebugOut(std::string_view text);
+
+  // --- entry list, thin over the dictionary core ---
+  std::int32_t FindYomiIndex(std::string_view s);
+  void SplitEntry(std::vector<std::string>& target, std::string_view line) const;
+  std::string JoinWords(const std::vector<std::string>& words) const;
+
+  // --- page view, search, keyboard paging ---
+  void ShowPage();
+  void ShowPrevButtonClick();
+  void ShowNextButtonClick();
+  void searchWordButtonClick();
+  void searchEditKeyUp(int key, Qt::KeyboardModifiers shift);
+  void wordsYomiListViewSelectItem();
+  void wordsListBoxClick();
+  void wordsYomiListViewKeyDown(int& key, Qt::KeyboardModifiers shift);
+
+  // --- loading and saving ---
+  void FileOpenMenuItemClick();
+  void SaveMenuItemClick();
+
+  // --- editing and the search for suspicious entries ---
+  void addYomiWordButtonClick();
+  void registWordButtonClick();
+  void fixWordsButtonClick();
+  void wordsListBoxKeyUp(int& key, Qt::KeyboardModifiers shift);
+  void searchNextErrorMenuItemClick();
+
+  // --- settings ---
+  void LoadSettings();
+  void SaveSettings();
+  void ApplyViewSettings();
+
+  // --- controls ---
+  QWidget* LeftPanel = nullptr;
+  yomiku::platform::ReportListView* wordsYomiListView = nullptr;
+  QSplitter* Splitter1 = nullptr;
+  QSplitter* Splitter2 = nullptr;
+  QSplitter* Splitter3 = nullptr;
+  QWidget* LeftBottomPanel = nullptr;
+  QPushButton* ShowPrevButton = nullptr;
+  QPushButton* ShowNextButton = nullptr;
+  QLineEdit* searchEdit = nullptr;
+  QPushButton* searchWordButton = nullptr;
+  QLineEdit* addYomiWordEdit = nullptr;
+  QPushButton* addYomiWordButton = nullptr;
+  QWidget* RightPanel = nullptr;
+  QWidget* RightTopPanel = nullptr;
+  QLabel* yomiCaptionPanel = nullptr;
+  yomiku::platform::OwnerDrawListBox* wordsListBox = nullptr;
+  QWidget* RightBottomPanel = nullptr;
+  QLineEdit* registEdit = nullptr;
+  QPushButton* registWordButton = nullptr;
+  QLineEdit* fixWordsEdit = nullptr;
+  QPushButton* fixWordsButton = nullptr;
+  QPlainTextEdit* forDebugMemo = nullptr;
+
+  QMenu* FileMenu = nullptr;
+  QAction* FileOpenMenuItem = nullptr;
+  QAction* SaveMenuItem = nullptr;
+  QAction* ExitMenuItem = nullptr;
+  QMenu* ToolMenu = nullptr;
+  QAction* searchNextErrorMenuItem = nullptr;
+  QAction* showDebugWindowMenuItem = nullptr;
+  QAction* ConfigMenuItem = nullptr;
+  QMenu* HelpMenu = nullptr;
+  QAction* AboutMenuItem = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildLayout();
+  void buildMenu();
+  void connectHandlers();
+  // Runs a handler inside the error box's guard.
+  template <typename Handler>
+  void guarded(Handler&& handler) {
+    yomiku::platform::Guarded(services, this, std::forward<Handler>(handler));
+  }
+
+  bool closed_ = false;
+};
+
+// The main window, set before its creation handler runs.
+extern TmainForm* mainForm;

@@ -1,0 +1,96 @@
+#include "dictionary/entry_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace yomiku::dictionary {
+namespace {
+
+std::vector<std::string> linesOf(const EntryList& list) {
+  std::vector<std::string> lines;
+  for (std::int32_t i = 0; i < list.count(); ++i) lines.emplace_back(list.line(i));
+  return lines;
+}
+
+TEST(EntryListSetText, SplitsAtEveryLineEnd) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    std::string text;
+    Lines lines;
+  } cases[] = {
+      {"", {}},
+      {"a\tx", {"a\tx"}},
+      {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+      {"a\n\rb", {"a", "", "b"}},  // LF CR is two line ends
+      {"a\r\n", {"a"}},            // no empty last line
+      {"\n", {""}},
+      {"\n\n\n", {"", "", ""}},
+      {"a\r", {"a"}},
+      {std::string("a\nb\0c\nd", 7), {"a", "b"}},  // the first NUL ends the text
+      {std::string("\0a", 2), {}},
+  };
+  for (const Case& c : cases) {
+    EntryList list;
+    list.add("old");
+    list.setText(c.text);
+    EXPECT_EQ(linesOf(list), c.lines);
+  }
+}
+
+TEST(EntryList, EditsKeepEveryOtherLine) {
+  EntryList list;
+  list.setText("b\ty\na\tx\nc\tz");
+  list.put(0, "b\ty\tlonger than before");
+  list.put(1, "a");
+  list.add("d");
+  list.insert(0, "0");
+  list.remove(2);
+  EXPECT_EQ(linesOf(list),
+            (std::vector<std::string>{"0", "b\ty\tlonger than before", "c\tz", "d"}));
+  list.sort();
+  EXPECT_EQ(linesOf(list),
+            (std::vector<std::string>{"0", "b\ty\tlonger than before", "c\tz", "d"}));
+}
+
+TEST(EntryList, PutOfItsOwnLineSurvivesGrowth) {
+  EntryList list;
+  list.add("first line");
+  for (int i = 0; i < 2000; ++i) {
+    // The view points into the list's own storage, which the put may move.
+    list.put(0, list.line(0));
+    list.add(list.line(0));
+  }
+  for (std::int32_t i = 0; i < list.count(); ++i) ASSERT_EQ(list.line(i), "first line");
+}
+
+TEST(EntryList, ManyRewritesDoNotGrowWithoutBound) {
+  EntryList list;
+  list.setText(std::string(1000, 'x'));
+  for (int i = 0; i < 20000; ++i) list.put(0, std::string(1000 + (i % 2), 'y'));
+  EXPECT_LT(list.memoryBytes(), 8u << 20);
+  EXPECT_EQ(list.line(0), std::string(1000 + (19999 % 2), 'y'));
+}
+
+TEST(EntryList, SortGivesReadingOrder) {
+  EntryList list;
+  list.setText("b\ty\n\na\tz\nab\tx\n\ta\nabc\ty\na");
+  list.sort();
+  EXPECT_EQ(linesOf(list),
+            (std::vector<std::string>{"", "\ta", "a", "a\tz", "ab\tx", "abc\ty", "b\ty"}));
+}
+
+TEST(EntryList, OutOfRangeIndexThrowsInsteadOfCorrupting) {
+  EntryList list;
+  list.add("a");
+  EXPECT_THROW(list.line(1), std::out_of_range);
+  EXPECT_THROW(list.line(-1), std::out_of_range);
+  EXPECT_THROW(list.put(1, "x"), std::out_of_range);
+  EXPECT_THROW(list.remove(5), std::out_of_range);
+  EXPECT_THROW(list.insert(3, "x"), std::out_of_range);
+  EXPECT_EQ(linesOf(list), std::vector<std::string>{"a"});
+}
+
+}  // namespace
+}  // namespace yomiku::dictionary

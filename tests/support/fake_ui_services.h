@@ -1,0 +1,67 @@
+// UiServices for tests: records every call and answers the dialogs from
+// queues the test fills, so that no test waits on a modal box.
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/qt/ui_services.h"
+
+class FakeUiServices : public yomiku::platform::UiServices {
+ public:
+  std::optional<std::filesystem::path> openDictionaryFile(QWidget*) override {
+    ++openDialogs;
+    return pop(openAnswers);
+  }
+  std::optional<std::filesystem::path> saveDictionaryFile(QWidget*) override {
+    ++saveDialogs;
+    return pop(saveAnswers);
+  }
+  bool confirm(QWidget*, const QString& text) override {
+    confirmations.push_back(text);
+    if (confirmAnswers.empty()) return false;
+    const bool yes = confirmAnswers.front();
+    confirmAnswers.pop_front();
+    return yes;
+  }
+  void information(QWidget*, const QString& text) override { informations.push_back(text); }
+  void error(QWidget*, const QString& text) override { errors.push_back(text); }
+  std::optional<std::uint32_t> pickColor(QWidget*, std::uint32_t initial) override {
+    pickedFrom.push_back(initial);
+    return pop(colorAnswers);
+  }
+  void beepQuestion() override { ++questionBeeps; }
+  void beep() override { ++beeps; }
+  void setBusyCursor() override { ++busyDepth; }
+  void restoreCursor() override {
+    if (busyDepth > 0) --busyDepth;
+  }
+
+  std::deque<std::optional<std::filesystem::path>> openAnswers;
+  std::deque<std::optional<std::filesystem::path>> saveAnswers;
+  std::deque<bool> confirmAnswers;
+  std::deque<std::optional<std::uint32_t>> colorAnswers;
+
+  int openDialogs = 0;
+  int saveDialogs = 0;
+  std::vector<QString> confirmations;
+  std::vector<QString> informations;
+  std::vector<QString> errors;
+  std::vector<std::uint32_t> pickedFrom;
+  int questionBeeps = 0;
+  int beeps = 0;
+  int busyDepth = 0;
+
+ private:
+  template <typename T>
+  static std::optional<T> pop(std::deque<std::optional<T>>& queue) {
+    if (queue.empty()) return std::nullopt;
+    std::optional<T> answer = queue.front();
+    queue.pop_front();
+    return answer;
+  }
+};
