@@ -1,0 +1,94 @@
+// Every function of jconvert on the fuzzer's bytes: nothing may crash, read
+// past the text or break a length bound, and each result must match the plain
+// model of tests/jconvert/reference.h.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "../tests/jconvert/reference.h"
+#include "jconvert/jconvert.h"
+
+namespace jc = yomiku::jconvert;
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // libFuzzer's buffer is exactly `size` bytes, so AddressSanitizer catches a
+  // read of the implied 0 from memory.
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::size_t n = size;
+
+  const std::int32_t code = jc::DetectCharCode(text);
+  Check(code >= jc::ccAscii && code <= jc::ccEucOrSjis);
+  Check(code == jc::reference::DetectCharCode(text));
+  const std::int32_t rc = jc::DetectReturnCode(text);
+  Check(rc >= jc::rcNone && rc <= jc::rcLf);
+
+  const std::string jisToEuc = jc::JisToEuc(text);
+  const std::string jisToSjis = jc::JisToSjis(text);
+  const std::string eucToJis = jc::EucToJis(text);
+  const std::string sjisToJis = jc::SjisToJis(text);
+  const std::string eucToSjis = jc::EucToSjis(text);
+  const std::string sjisToEuc = jc::SjisToEuc(text);
+  Check(eucToSjis.size() <= n);
+  Check(sjisToEuc.size() <= 2 * n);
+  Check(jisToEuc.size() <= n);
+  Check(jisToSjis.size() <= n + 1);
+  Check(eucToJis.size() <= 3 * n + 8);
+  Check(sjisToJis.size() <= 4 * n + n / 2 + 8);
+
+  Check(jisToEuc == jc::reference::JisToEuc(text));
+  Check(jisToSjis == jc::reference::JisToSjis(text));
+  Check(eucToJis == jc::reference::EucToJis(text));
+  Check(sjisToJis == jc::reference::SjisToJis(text));
+  Check(eucToSjis == jc::reference::EucToSjis(text));
+  Check(sjisToEuc == jc::reference::SjisToEuc(text));
+
+  const std::int32_t targets[] = {jc::ccAscii,
+                                  jc::ccBinary,
+                                  jc::ccJis,
+                                  jc::ccJisOld,
+                                  jc::ccEuc,
+                                  jc::ccSjis,
+                                  jc::ccEucOrSjis,
+                                  -1,
+                                  7,
+                                  std::numeric_limits<std::int32_t>::min(),
+                                  std::numeric_limits<std::int32_t>::max()};
+  for (const std::int32_t target : targets) {
+    const std::string converted = jc::ConvertCharCode(text, target);
+    if (target != jc::ccJis && target != jc::ccEuc && target != jc::ccSjis) {
+      Check(converted == text);
+    }
+  }
+  if (code == jc::ccSjis) {
+    Check(jc::ConvertCharCode(text, jc::ccEuc) == sjisToEuc);
+    Check(jc::ConvertCharCode(text, jc::ccJis) == sjisToJis);
+  } else if (code == jc::ccEuc) {
+    Check(jc::ConvertCharCode(text, jc::ccSjis) == eucToSjis);
+    Check(jc::ConvertCharCode(text, jc::ccJis) == eucToJis);
+  } else if (code == jc::ccJis || code == jc::ccJisOld) {
+    Check(jc::ConvertCharCode(text, jc::ccSjis) == jisToSjis);
+    Check(jc::ConvertCharCode(text, jc::ccEuc) == jisToEuc);
+  }
+
+  // The kana helpers at every position.
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t p = i;
+    jc::EucKanaToJis(text, p);
+    Check(p == i + 2 || p == i + 4);
+    p = i;
+    jc::SjisKanaToJis(text, p);
+    Check(p == i + 1 || p == i + 2);
+  }
+  return 0;
+}

@@ -1,0 +1,264 @@
+#include "reference.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "jconvert/jconvert.h"
+
+namespace yomiku::jconvert::reference {
+namespace {
+
+struct Text {
+  std::string_view bytes;
+  std::uint8_t operator[](std::size_t k) const {
+    return k < bytes.size() ? static_cast<std::uint8_t>(bytes[k]) : 0;
+  }
+  std::size_t n() const { return bytes.size(); }
+};
+
+bool In(int b, int lo, int hi) {
+  return b >= lo && b <= hi;
+}
+
+void Put(std::string& out, int b) {
+  out.push_back(static_cast<char>(b & 0xFF));
+}
+
+void PutPair(std::string& out, std::array<std::uint8_t, 2> p) {
+  Put(out, p[0]);
+  Put(out, p[1]);
+}
+
+}  // namespace
+
+std::int32_t DetectCharCode(std::string_view bytes) {
+  const Text t{bytes};
+  const std::size_t n = t.n();
+  for (std::size_t k = 0; k < n && k < BinaryScanLength; ++k) {
+    if (t[k] < 0x08 || t[k] == 0xFF) return ccBinary;
+  }
+  std::int32_t r = ccAscii;
+  std::size_t p = 0;
+  while ((r == ccAscii || r == ccEucOrSjis) && p < n) {
+    const int b = t[p], c = t[p + 1], d = t[p + 2];
+    if (b == 0x1B) {
+      if (c == 0x24) {
+        if (d == 0x42) r = ccJis;
+        if (d == 0x40) r = ccJisOld;
+        p += 3;
+      } else {
+        p += 2;
+      }
+    } else if (b <= 0x07 || b == 0xFF) {
+      r = ccBinary;
+      p += 1;
+    } else if (b <= 0x7F || b == 0x80 || b == 0xA0) {
+      p += 1;
+    } else if (In(b, 0x81, 0x8D) || In(b, 0x8F, 0x9F)) {
+      r = ccSjis;
+      p += 1;
+    } else if (b == 0x8E) {
+      if (In(c, 0x40, 0x7E) || In(c, 0x80, 0xA0) || In(c, 0xE0, 0xFC)) r = ccSjis;
+      if (In(c, 0xA1, 0xDF)) r = ccEucOrSjis;
+      p += 2;
+    } else if (In(b, 0xA1, 0xDF)) {
+      if (In(c, 0xE0, 0xEF)) {
+        r = ccEucOrSjis;
+        std::size_t q = p + 1;
+        while (t[q] >= 0x40 && q < n && r == ccEucOrSjis) {
+          if (In(t[q], 0x81, 0x8D) || In(t[q], 0x8F, 0x9C)) r = ccSjis;
+          if (In(t[q], 0xFD, 0xFE)) r = ccEuc;
+          ++q;
+        }
+        p = q + 1;
+        continue;
+      }
+      if (In(c, 0xF0, 0xFE)) r = ccEuc;
+      if (In(c, 0xA1, 0xDF)) r = ccEucOrSjis;
+      if (In(c, 0x00, 0x9F)) r = ccSjis;
+      p += 2;
+    } else if (In(b, 0xE0, 0xEF)) {
+      if (In(c, 0x40, 0x7E) || In(c, 0x80, 0xA0)) r = ccSjis;
+      if (In(c, 0xFD, 0xFE)) r = ccEuc;
+      if (In(c, 0xA1, 0xFC)) r = ccEucOrSjis;
+      p += 2;
+    } else {
+      r = ccEuc;
+      p += 1;
+    }
+  }
+  return r;
+}
+
+namespace {
+
+// JisToEuc and JisToSjis share their reading of escape sequences.
+template <typename Step>
+std::string FromJis(std::string_view bytes, Step step) {
+  const Text t{bytes};
+  std::string out;
+  bool two = false;
+  std::size_t i = 0;
+  while (i < t.n()) {
+    if (t[i] == 0x1B) {
+      if (t[i + 1] == 0x24) two = true;
+      if (t[i + 1] == 0x28) two = false;
+      i += 3;
+      if (i >= t.n()) break;
+    }
+    i = step(t, i, two, out);
+  }
+  return out;
+}
+
+template <typename Unit>
+std::string ToJis(std::string_view bytes, Unit unit) {
+  const Text t{bytes};
+  std::string out;
+  bool two = false;
+  std::size_t i = 0;
+  while (i < t.n()) {
+    const int b = t[i];
+    if (b > 0x7F) {
+      if (!two) out += "\x1B$B";
+      two = true;
+      i = unit(t, i, out);
+    } else {
+      if (two) out += "\x1B(J";
+      two = false;
+      Put(out, b);
+      ++i;
+    }
+  }
+  return out;
+}
+
+const std::uint8_t kKanaSecond[64] = {
+    0x00, 0x23, 0x56, 0x57, 0x22, 0x26, 0x72, 0x21, 0x23, 0x25, 0x27, 0x29, 0x63, 0x65, 0x67, 0x43,
+    0x3C, 0x22, 0x24, 0x26, 0x28, 0x2A, 0x2B, 0x2D, 0x2F, 0x31, 0x33, 0x35, 0x37, 0x39, 0x3B, 0x3D,
+    0x3F, 0x41, 0x44, 0x46, 0x48, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F, 0x52, 0x55, 0x58, 0x5B, 0x5E,
+    0x5F, 0x60, 0x61, 0x62, 0x64, 0x66, 0x68, 0x69, 0x6A, 0x6B, 0x6C, 0x6D, 0x6F, 0x73, 0x2B, 0x2C,
+};
+
+// Writes the kana `k` (0xA0-0xDF), merged with `mark` when they merge; returns
+// whether they did.
+bool PutKana(std::string& out, int k, int mark, bool markPresent) {
+  const bool rowOne = In(k, 0xA1, 0xA5) || k == 0xB0 || k == 0xDE || k == 0xDF;
+  int v = kKanaSecond[k - 0xA0];
+  bool merged = false;
+  if (!rowOne && markPresent) {
+    if (mark == 0xDE && k == 0xB3) {
+      v = 0x74;
+      merged = true;
+    } else if (mark == 0xDE && (In(k, 0xB6, 0xC4) || In(k, 0xCA, 0xCE))) {
+      v += 1;
+      merged = true;
+    } else if (mark == 0xDF && In(k, 0xCA, 0xCE)) {
+      v += 2;
+      merged = true;
+    }
+  }
+  Put(out, rowOne ? 0x21 : 0x25);
+  Put(out, v);
+  return merged;
+}
+
+}  // namespace
+
+std::string JisToEuc(std::string_view bytes) {
+  return FromJis(bytes, [](const Text& t, std::size_t i, bool two, std::string& out) {
+    const int b = t[i];
+    Put(out, two && In(b, 0x21, 0x7E) ? b | 0x80 : b);
+    return i + 1;
+  });
+}
+
+std::string JisToSjis(std::string_view bytes) {
+  return FromJis(bytes, [](const Text& t, std::size_t i, bool two, std::string& out) {
+    if (!two) {
+      Put(out, t[i]);
+      return i + 1;
+    }
+    PutPair(out, JisPairToSjis(t[i], t[i + 1]));
+    return i + 2;
+  });
+}
+
+std::string EucToJis(std::string_view bytes) {
+  return ToJis(bytes, [](const Text& t, std::size_t i, std::string& out) {
+    if (t[i] != 0x8E) {
+      Put(out, t[i] & 0x7F);
+      Put(out, t[i + 1] & 0x7F);
+      return i + 2;
+    }
+    const int low = t[i + 1] & 0x7F;
+    if (low < 0x20 || low > 0x5F) {
+      out += "\x22\x2E";
+      return i + 2;
+    }
+    const bool markPresent = i + 2 < t.n() && t[i + 2] == 0x8E;
+    return PutKana(out, low + 0x80, t[i + 3], markPresent) ? i + 4 : i + 2;
+  });
+}
+
+std::string SjisToJis(std::string_view bytes) {
+  return ToJis(bytes, [](const Text& t, std::size_t i, std::string& out) {
+    if (In(t[i], 0xA1, 0xDF)) {
+      return PutKana(out, t[i], t[i + 1], i + 1 < t.n()) ? i + 2 : i + 1;
+    }
+    PutPair(out, SjisPairToJis(t[i], t[i + 1]));
+    return i + 2;
+  });
+}
+
+std::string EucToSjis(std::string_view bytes) {
+  const Text t{bytes};
+  std::string out;
+  std::size_t i = 0;
+  while (i < t.n()) {
+    const int a = t[i], c = t[i + 1];
+    if (a <= 0x7F) {
+      Put(out, a);
+      i += 1;
+    } else if (a == 0x8E) {
+      Put(out, In(c, 0xA1, 0xDF) ? c : '?');
+      i += 2;
+    } else if (In(a, 0xA1, 0xFE) && In(c, 0xA1, 0xFE)) {
+      PutPair(out, JisPairToSjis(a & 0x7F, c & 0x7F));
+      i += 2;
+    } else {
+      Put(out, '?');
+      i += 1;
+    }
+  }
+  return out;
+}
+
+std::string SjisToEuc(std::string_view bytes) {
+  const Text t{bytes};
+  std::string out;
+  std::size_t i = 0;
+  while (i < t.n()) {
+    const int a = t[i], c = t[i + 1];
+    if (a <= 0x7F) {
+      Put(out, a);
+      i += 1;
+    } else if (In(a, 0xA1, 0xDF)) {
+      Put(out, 0x8E);
+      Put(out, a);
+      i += 1;
+    } else if ((In(a, 0x81, 0xA0) || In(a, 0xE0, 0xEA)) && In(c, 0x40, 0xFC)) {
+      PutPair(out, SjisPairToEuc(a, c));
+      i += 2;
+    } else {
+      Put(out, '?');
+      i += 1;
+    }
+  }
+  return out;
+}
+
+}  // namespace yomiku::jconvert::reference

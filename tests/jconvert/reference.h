@@ -1,0 +1,20 @@
+// Plain byte-at-a-time converters and detector written straight from the rules,
+// with no word-at-a-time paths and no tables: the model that the tests and the
+// fuzzer compare the fast ones against.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace yomiku::jconvert::reference {
+
+std::int32_t DetectCharCode(std::string_view text);
+std::string JisToEuc(std::string_view text);
+std::string JisToSjis(std::string_view text);
+std::string EucToJis(std::string_view text);
+std::string SjisToJis(std::string_view text);
+std::string EucToSjis(std::string_view text);
+std::string SjisToEuc(std::string_view text);
+
+}  // namespace yomiku::jconvert::reference
