@@ -87,6 +87,8 @@ class TmainForm : public QMainWindow {
   void registWordButtonClick();
   void fixWordsButtonClick();
   void wordsListBoxKeyUp(int& key, Qt::KeyboardModifiers shift);
+  // The Delete key pressed in the reading list.
+  void DeleteSelectedReading(int& key, Qt::KeyboardModifiers shift);
   void searchNextErrorMenuItemClick();
 
   // --- settings ---

@@ -5,4 +5,5 @@ void TmainForm::addYomiWordButtonClick() {}
 void TmainForm::registWordButtonClick() {}
 void TmainForm::fixWordsButtonClick() {}
 void TmainForm::wordsListBoxKeyUp(int&, Qt::KeyboardModifiers) {}
+void TmainForm::DeleteSelectedReading(int&, Qt::KeyboardModifiers) {}
 void TmainForm::searchNextErrorMenuItemClick() {}
