@@ -21,7 +21,7 @@ using namespace yomiku::literals;
 namespace {
 
 // A byte that begins a two-byte Shift_JIS character. Its second byte may be
-// an ASCII letter or "]", which must not be taken for one.
+// an ASCII letter, which must not be taken for one.
 bool isLeadByte(char c) {
   const auto b = static_cast<unsigned char>(c);
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
@@ -47,17 +47,6 @@ bool sameName(std::string_view a, std::string_view b) {
     }
   }
   return true;
-}
-
-// True when the last character of s is the single byte c, not the second
-// byte of a two-byte character.
-bool endsWithChar(std::string_view s, char c) {
-  std::size_t i = 0, last = std::string_view::npos;
-  while (i < s.size()) {
-    last = i;
-    i += (isLeadByte(s[i]) && i + 1 < s.size()) ? 2 : 1;
-  }
-  return last != std::string_view::npos && last == s.size() - 1 && s[last] == c;
 }
 
 std::string_view trim(std::string_view s) {
@@ -150,7 +139,7 @@ void IniFile::parse(std::string_view bytes) {
     bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
 
     if (line.empty() || line.front() == ';') continue;
-    if (line.size() >= 2 && line.front() == '[' && endsWithChar(line, ']')) {
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
       current = &sections_.emplace_back();
       current->name = trim(line.substr(1, line.size() - 2));
       continue;

@@ -99,9 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "[S]\r\na=1\r\n\r\n[s]\r\na=2\r\n\r\n[S]\r\n\r\n"},
         RewriteCase{"odd section headers", "[]\r\n[\r\n[a=b]\r\nk=v\r\n[[x]]",
                     "[]\r\n[\r\n\r\n[a=b]\r\nk=v\r\n\r\n[[x]]\r\n\r\n"},
-        // 83 5D is the character ゾ; its second byte is no closing bracket.
-        RewriteCase{"a two-byte character ending in 5D does not close a header",
-                    "[S]\r\n[\x83\x5D\r\n[\x83\x5D]", "[S]\r\n[\x83\x5D\r\n\r\n[\x83\x5D]\r\n\r\n"},
+        // A header is told by its last byte: 83 5D (ゾ) closes it. Telling it
+        // by characters would make "[\x83 ]" a header that its own rewrite
+        // "[\x83]" no longer is.
+        RewriteCase{"the last byte closes a header, whatever character it is part of",
+                    "[\x83\x5D\r\nk=v\r\n[\x83 ]\r\nw=1",
+                    "[\x83]\r\nk=v\r\n\r\n[\x83]\r\nw=1\r\n\r\n"},
         RewriteCase{"a NUL ends the text", "[S]\r\na=1\0\r\nb=2\r\n[T]\r\nc=3"s,
                     "[S]\r\na=1\r\n\r\n"},
         RewriteCase{"garbage before a NUL gives nothing", "\xff\xfe[\0General]\r\nk=v"s, ""}),
