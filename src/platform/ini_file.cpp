@@ -96,6 +96,26 @@ std::optional<std::int32_t> parseInteger(std::string_view s) {
   return static_cast<std::int32_t>(v);
 }
 
+// The last of the sections, or of the lines of a section, whose name matches:
+// the one that is read and written to.
+template <class Items, class Matches>
+auto* findLast(Items& items, Matches matches) {
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    if (matches(*it)) return &*it;
+  }
+  return static_cast<decltype(&*items.rbegin())>(nullptr);
+}
+
+template <class Sections>
+auto* findSectionIn(Sections& sections, std::string_view name) {
+  return findLast(sections, [&](const auto& s) { return sameName(s.name, name); });
+}
+
+template <class Lines>
+auto* findEntryIn(Lines& lines, std::string_view key) {
+  return findLast(lines, [&](const auto& l) { return l.isEntry && sameName(l.name, key); });
+}
+
 std::filesystem::path absoluteOrAsGiven(const std::filesystem::path& path) {
   std::error_code ec;
   auto full = std::filesystem::absolute(path, ec);
@@ -155,30 +175,6 @@ void IniFile::parse(std::string_view bytes) {
     }
   }
 }
-
-namespace {
-
-// The last of the sections, or of the lines of a section, whose name matches:
-// the one that is read and written to.
-template <class Items, class Matches>
-auto* findLast(Items& items, Matches matches) {
-  for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    if (matches(*it)) return &*it;
-  }
-  return static_cast<decltype(&*items.rbegin())>(nullptr);
-}
-
-template <class Sections>
-auto* findSectionIn(Sections& sections, std::string_view name) {
-  return findLast(sections, [&](const auto& s) { return sameName(s.name, name); });
-}
-
-template <class Lines>
-auto* findEntryIn(Lines& lines, std::string_view key) {
-  return findLast(lines, [&](const auto& l) { return l.isEntry && sameName(l.name, key); });
-}
-
-}  // namespace
 
 const IniFile::Line* IniFile::findEntry(std::string_view section, std::string_view key) const {
   const Section* s = findSectionIn(sections_, section);
