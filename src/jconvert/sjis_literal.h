@@ -37,7 +37,7 @@ struct Encoded {
   std::size_t size = 0;
 };
 
-consteval std::uint16_t lookup(std::uint32_t codePoint) {
+constexpr std::uint16_t lookup(std::uint32_t codePoint) {
   std::size_t lo = 0, hi = sizeof(kTable) / sizeof(kTable[0]);
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;
@@ -48,7 +48,9 @@ consteval std::uint16_t lookup(std::uint32_t codePoint) {
     }
   }
   if (lo == sizeof(kTable) / sizeof(kTable[0]) || kTable[lo].codePoint != codePoint) {
-    throw "character not in Shift_JIS";  // in a constant expression: a compile error
+    // Reached only while encoding a literal at compile time, where the throw
+    // makes the unknown character a compile error.
+    throw "character not in Shift_JIS";
   }
   return kTable[lo].bytes;
 }
