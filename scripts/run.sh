@@ -4,6 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
+echo "yomiku: building in build/ ..." >&2
 if ! "$root/scripts/build.sh" "$root/build" >"$log" 2>&1; then
   cat "$log" >&2
   exit 1
