@@ -59,6 +59,12 @@ QColor ResolveColor(std::uint32_t value) {
   }
 }
 
+std::uint32_t ColorToRgb(std::uint32_t value) {
+  const QColor c = ResolveColor(value);
+  return static_cast<std::uint32_t>(c.red()) | static_cast<std::uint32_t>(c.green()) << 8 |
+         static_cast<std::uint32_t>(c.blue()) << 16;
+}
+
 ColorSwatch::ColorSwatch(const QString& caption, QWidget* parent) : QLabel(caption, parent) {
   setAutoFillBackground(true);
   setAlignment(Qt::AlignCenter);

@@ -15,6 +15,9 @@ constexpr std::uint32_t kSystemColorFlag = 0x8000'0000u;
 constexpr std::uint32_t kWindowBackground = kSystemColorFlag | 5;
 
 QColor ResolveColor(std::uint32_t value);
+// The plain red-green-blue value (0x00BBGGRR) that value shows as: system
+// colours are resolved, so a picker can be preset with it.
+std::uint32_t ColorToRgb(std::uint32_t value);
 
 // A label used as a colour swatch: its background is the colour, its caption
 // is drawn on it, and it keeps the value exactly as set, system colours too.

@@ -86,7 +86,18 @@ class TconfigForm : public QDialog {
   QCheckBox* colorSpaceWordsListCheckBox = nullptr;
   QLabel* Label2 = nullptr;
 
+ protected:
+  // Esc and the window's close button: the same as Cancel.
+  void reject() override;
+
  private:
+  void buildFrame();
+  QWidget* buildGeneralPage();
+  QWidget* buildFontPage();
+  QWidget* buildColorPage();
+  void connectHandlers();
+  void pickSwatchColor(yomiku::platform::ColorSwatch* swatch);
+
   template <typename Handler>
   void guarded(Handler&& handler) {
     yomiku::platform::Guarded(services, this, std::forward<Handler>(handler));

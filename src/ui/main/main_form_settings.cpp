@@ -1,6 +1,113 @@
+// The settings: read from the settings file into the dialog's controls at
+// start-up, written from them at close, and applied to the main window.
+#include <QCheckBox>
+#include <QComboBox>
+#include <exception>
+#include <optional>
+
+#include "jconvert/sjis_literal.h"
+#include "platform/errors.h"
+#include "platform/ini_file.h"
+#include "platform/qt/color_swatch.h"
+#include "platform/qt/sjis_qstring.h"
+#include "ui/config/config_form.h"
 #include "ui/main/main_form.h"
 
-// Not built yet; see the issue that owns these handlers.
-void TmainForm::LoadSettings() {}
-void TmainForm::SaveSettings() {}
-void TmainForm::ApplyViewSettings() {}
+using namespace yomiku::literals;
+using yomiku::platform::IniFile;
+using yomiku::platform::kWindowBackground;
+
+namespace {
+
+constexpr std::string_view kGeneral = "General";
+constexpr std::string_view kFont = "Font";
+constexpr std::string_view kColor = "Color";
+
+// A drop-down list shows no item for an index it does not hold.
+void selectIndex(QComboBox* box, std::int32_t index) {
+  box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
+}
+
+void readSettings(const IniFile& ini, TconfigForm& c) {
+  c.countPerPageSpinEditEx->setValue(ini.readInteger(kGeneral, "CountPerPage", 20));
+  c.createBackupFileCheckBox->setChecked(ini.readBool(kGeneral, "CreateBackupFile", false));
+  c.showGridLineCheckBox->setChecked(ini.readBool(kGeneral, "ShowGridLine", false));
+  c.showDebugMemoCheckBox->setChecked(ini.readBool(kGeneral, "ShowDebugOutString", true));
+  selectIndex(c.CharCodeComboBox, ini.readInteger(kGeneral, "DefaultCharSet", 0));
+  selectIndex(c.ReturnCodeComboBox, ini.readInteger(kGeneral, "DefaultReturnCode", 0));
+  c.fontNameComboBox->setEditText(
+      yomiku::platform::ToQString(ini.readString(kFont, "FontName", u8"ＭＳ ゴシック"_sjis)));
+  c.fontSizeSpinEditEx->setValue(ini.readInteger(kFont, "FontSize", 9));
+  c.colorYomiListCheckBox->setChecked(ini.readBool(kColor, "ColorYomi", false));
+  c.colorOddEvenYomiListCheckBox->setChecked(ini.readBool(kColor, "ColorYomiOddEven", false));
+  c.colorEmptyLineCheckBox->setChecked(ini.readBool(kColor, "ColorYomiEmptyLine", false));
+  c.colorWordsListCheckBox->setChecked(ini.readBool(kColor, "ColorWords", false));
+  c.colorOddEvenWordsListCheckBox->setChecked(ini.readBool(kColor, "ColorWordsOddEven", false));
+  c.colorSpaceWordsListCheckBox->setChecked(ini.readBool(kColor, "ColorWordsSpace", false));
+  c.colorOddLineLabel->setColor(ini.readColor(kColor, "ColorOddLine", kWindowBackground));
+  c.colorEvenLineLabel->setColor(ini.readColor(kColor, "ColorEvenLine", kWindowBackground));
+  c.colorEmptyLineLabel->setColor(ini.readColor(kColor, "ColorEmptyLine", kWindowBackground));
+}
+
+}  // namespace
+
+void TmainForm::LoadSettings() {
+  TconfigForm& c = *configForm;
+  std::optional<IniFile> ini;
+  try {
+    ini.emplace(settingsFile);
+  } catch (const yomiku::platform::Error&) {
+    // A file that is there but cannot be read is left alone: writing it back
+    // would replace what it holds with nothing. The run starts with every
+    // default and the error is reported.
+    readSettings(IniFile::fromBytes({}), c);
+    c.ApplyButtonClick();
+    throw;
+  }
+  std::exception_ptr failure;
+  try {
+    readSettings(*ini, c);
+    c.ApplyButtonClick();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // Written back also when applying failed; a failure to write is the one
+  // reported then.
+  ini->updateFile();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TmainForm::SaveSettings() {
+  if (configForm == nullptr) return;
+  const TconfigForm& c = *configForm;
+  // A file that cannot be read is not overwritten (the error says so): it may
+  // hold sections of its own that a rewrite would lose.
+  IniFile ini(settingsFile);
+  ini.writeInteger(kGeneral, "CountPerPage", c.countPerPageSpinEditEx->Value());
+  ini.writeBool(kGeneral, "CreateBackupFile", c.createBackupFileCheckBox->isChecked());
+  ini.writeBool(kGeneral, "ShowGridLine", c.showGridLineCheckBox->isChecked());
+  ini.writeBool(kGeneral, "ShowDebugOutString", c.showDebugMemoCheckBox->isChecked());
+  ini.writeInteger(kGeneral, "DefaultCharSet", c.CharCodeComboBox->currentIndex());
+  ini.writeInteger(kGeneral, "DefaultReturnCode", c.ReturnCodeComboBox->currentIndex());
+  if (const auto face = yomiku::platform::FromQString(c.fontNameComboBox->currentText())) {
+    ini.writeString(kFont, "FontName", *face);
+  } else {
+    DebugOut(u8"フォント名にSJISで表せない文字があるので、FontName は前の値のままにします"_sjis);
+  }
+  ini.writeInteger(kFont, "FontSize", c.fontSizeSpinEditEx->Value());
+  ini.writeBool(kColor, "ColorYomi", c.colorYomiListCheckBox->isChecked());
+  ini.writeBool(kColor, "ColorYomiOddEven", c.colorOddEvenYomiListCheckBox->isChecked());
+  ini.writeBool(kColor, "ColorYomiEmptyLine", c.colorEmptyLineCheckBox->isChecked());
+  ini.writeBool(kColor, "ColorWords", c.colorWordsListCheckBox->isChecked());
+  ini.writeBool(kColor, "ColorWordsOddEven", c.colorOddEvenWordsListCheckBox->isChecked());
+  ini.writeBool(kColor, "ColorWordsSpace", c.colorSpaceWordsListCheckBox->isChecked());
+  ini.writeColor(kColor, "ColorOddLine", c.colorOddLineLabel->color());
+  ini.writeColor(kColor, "ColorEvenLine", c.colorEvenLineLabel->color());
+  ini.writeColor(kColor, "ColorEmptyLine", c.colorEmptyLineLabel->color());
+  ini.updateFile();
+}
+
+void TmainForm::ApplyViewSettings() {
+  countPerPage = configForm->countPerPageSpinEditEx->Value();
+  wordsYomiListView->setGridLines(configForm->showGridLineCheckBox->isChecked());
+}
