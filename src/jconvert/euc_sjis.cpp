@@ -2,6 +2,7 @@
 // "?" for bytes that form no character of its code. Each allocates its result
 // once at the longest size it can reach (n and 2n bytes) and cuts it to length.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "jconvert/jconvert.h"
 #include "jconvert/kernels.h"
+#include "jconvert/swar.h"
 
 namespace yomiku::jconvert {
 namespace {
@@ -44,97 +46,181 @@ constexpr std::array<std::uint8_t, 256> kSjisLeadClasses = MakeSjisLeadClasses()
 
 }  // namespace
 
+namespace {
+
+// One character of EucToSjis at i; returns the next i.
+inline std::size_t EucToSjisUnit(const std::uint8_t* s, std::size_t n, std::size_t i,
+                                 std::uint8_t*& out) {
+  const std::uint8_t a = s[i];
+  if (a <= 0x7F) {
+    *out++ = a;
+    return i + 1;
+  }
+  if (InRange(a, 0xA1, 0xFE)) {
+    const std::uint8_t c = ByteAt(s, n, i + 1);
+    if (InRange(c, 0xA1, 0xFE)) {
+      detail::WriteJisPairAsSjis(out, a & 0x7F, c & 0x7F);
+      out += 2;
+      return i + 2;
+    }
+    *out++ = kQuestion;  // c is examined again as a first byte
+    return i + 1;
+  }
+  if (a == 0x8E) {
+    const std::uint8_t c = ByteAt(s, n, i + 1);
+    *out++ = InRange(c, 0xA1, 0xDF) ? c : kQuestion;
+    return i + 2;  // the byte after 0x8E is consumed either way
+  }
+  *out++ = kQuestion;  // 0x80-0xA0 other than 0x8E, and 0xFF
+  return i + 1;
+}
+
+// One character of SjisToEuc at i; returns the next i.
+inline std::size_t SjisToEucUnit(const std::uint8_t* s, std::size_t n, std::size_t i,
+                                 std::uint8_t*& out) {
+  const std::uint8_t a = s[i];
+  switch (kSjisLeadClasses[a]) {
+    case kSjisSeven:
+      *out++ = a;
+      return i + 1;
+    case kSjisKana:
+      out[0] = 0x8E;
+      out[1] = a;
+      out += 2;
+      return i + 1;
+    case kSjisPair: {
+      const std::uint8_t c = ByteAt(s, n, i + 1);
+      if (InRange(c, 0x40, 0xFC)) {
+        detail::WriteSjisPairAsJis(out, a, c, 0x80);
+        out += 2;
+        return i + 2;
+      }
+      *out++ = kQuestion;
+      return i + 1;
+    }
+    default:
+      *out++ = kQuestion;
+      return i + 1;
+  }
+}
+
+}  // namespace
+
+// Eight bytes at a time. Without 0x8E the result has the length of the input,
+// and byte k of the result depends only on bytes k-1, k and k+1 and on where
+// the pairs start, which the runs of bytes 0xA1-0xFE give. `carry` says that
+// the last byte of the previous block began a pair that this block's first byte
+// ends; it is the only thing one block passes to the next, so the loads of
+// consecutive blocks do not wait on each other. A block ends before its first
+// 0x8E, which goes byte by byte.
 std::string EucToSjis(std::string_view text) {
+  namespace sw = detail::swar;
   const std::uint8_t* s = detail::Bytes(text);
   const std::size_t n = text.size();
   std::string result(n, '\0');
   auto* const begin = reinterpret_cast<std::uint8_t*>(result.data());
-  std::uint8_t* out = begin;
+  std::uint8_t* out = begin;  // never ahead of i, so eight bytes fit at out
 
   std::size_t i = 0;
-  while (i < n) {
-    while (i + 8 <= n) {
-      const std::uint64_t w = detail::Load64(s + i);
-      if ((w & detail::kHighs) != 0) break;
+  unsigned carry = 0;
+  while (sw::kEnabled && i + 8 <= n) {
+    const std::uint64_t w = detail::Load64(s + i);
+    const std::uint64_t high = w & sw::kHighs;
+    if (high == 0) {  // carry is 0: it would need a first byte 0xA1-0xFE here
       detail::Store64(out, w);
       out += 8;
       i += 8;
+      continue;
     }
-    if (i >= n) break;
-    const std::uint8_t a = s[i];
-    if (a <= 0x7F) {
-      *out++ = a;
-      i += 1;
-    } else if (InRange(a, 0xA1, 0xFE)) {
-      const std::uint8_t c = ByteAt(s, n, i + 1);
-      if (InRange(c, 0xA1, 0xFE)) {
-        detail::WriteJisPairAsSjis(out, a & 0x7F, c & 0x7F);
-        out += 2;
-        i += 2;
-      } else {
-        *out++ = kQuestion;  // c is examined again as a first byte
-        i += 1;
-      }
-    } else if (a == 0x8E) {
-      const std::uint8_t c = ByteAt(s, n, i + 1);
-      *out++ = InRange(c, 0xA1, 0xDF) ? c : kQuestion;
-      i += 2;  // the byte after 0x8E is consumed either way
-    } else {
-      *out++ = kQuestion;  // 0x80-0xA0 other than 0x8E, and 0xFF
-      i += 1;
+    // The lowest flag of HasByte is exact.
+    const std::uint64_t kana = detail::HasByte(w, 0x8E);
+    const unsigned limit = kana ? static_cast<unsigned>(std::countr_zero(kana)) / 8 : 8;
+    if (limit == 0) {  // carry is 0: 0x8E ends no pair
+      i = EucToSjisUnit(s, n, i, out);
+      continue;
     }
+    const unsigned inBlock = (1u << limit) - 1;
+    const std::uint8_t after = limit == 8 ? ByteAt(s, n, i + 8) : 0;
+    const unsigned pairBytes = sw::BitMask(sw::InRange<0xA1, 0xFE>(w)) & inBlock;
+    const unsigned pairBytesOn = pairBytes | (InRange(after, 0xA1, 0xFE) ? 0x100u : 0u);
+    const unsigned leads = sw::RunLeads(pairBytes & ~carry);
+    const unsigned trails = pairBytes & ~leads;
+    const unsigned fullLeads = leads & (pairBytesOn >> 1);
+    const unsigned question = sw::BitMask(high) & inBlock & ~fullLeads & ~trails;
+    const std::uint64_t previous = (w << 8) | (carry ? s[i - 1] : 0);
+    const std::uint64_t converted = (w & ~sw::kSpread[sw::BitMask(high)]) |
+                                    (sw::JisLeadsToSjis(w) & sw::kSpread[fullLeads]) |
+                                    (sw::JisTrailsToSjis(w, previous) & sw::kSpread[trails]) |
+                                    (sw::Splat(kQuestion) & sw::kSpread[question]);
+    detail::Store64(out, converted);
+    out += limit;
+    i += limit;
+    carry = (fullLeads >> 7) & 1;
   }
+  if (carry) {  // the second byte of the pair that the last block began
+    *out++ = detail::JisTrailToSjis(s[i - 1] & 0x7F, s[i] & 0x7F);
+    ++i;
+  }
+  while (i < n) i = EucToSjisUnit(s, n, i, out);
   result.resize(static_cast<std::size_t>(out - begin));
   return result;
 }
 
+// As EucToSjis; here a half-width kana (a byte 0xA1-0xDF that is no second byte)
+// doubles, so a block ends before one.
 std::string SjisToEuc(std::string_view text) {
+  namespace sw = detail::swar;
   const std::uint8_t* s = detail::Bytes(text);
   const std::size_t n = text.size();
   std::string result(2 * n, '\0');
   auto* const begin = reinterpret_cast<std::uint8_t*>(result.data());
-  std::uint8_t* out = begin;
+  std::uint8_t* out = begin;  // at most 2i, so eight bytes fit at out while i + 8 <= n
 
   std::size_t i = 0;
-  while (i < n) {
-    while (i + 8 <= n) {
-      const std::uint64_t w = detail::Load64(s + i);
-      if ((w & detail::kHighs) != 0) break;
+  unsigned carry = 0;
+  while (sw::kEnabled && i + 8 <= n) {
+    const std::uint64_t w = detail::Load64(s + i);
+    const std::uint64_t high = w & sw::kHighs;
+    if (high == 0 && carry == 0) {
       detail::Store64(out, w);
       out += 8;
       i += 8;
+      continue;
     }
-    if (i >= n) break;
-    const std::uint8_t a = s[i];
-    switch (kSjisLeadClasses[a]) {
-      case kSjisSeven:
-        *out++ = a;
-        i += 1;
-        break;
-      case kSjisKana:
-        out[0] = 0x8E;
-        out[1] = a;
-        out += 2;
-        i += 1;
-        break;
-      case kSjisPair: {
-        const std::uint8_t c = ByteAt(s, n, i + 1);
-        if (InRange(c, 0x40, 0xFC)) {
-          detail::WriteSjisPairAsJis(out, a, c, 0x80);
-          out += 2;
-          i += 2;
-        } else {
-          *out++ = kQuestion;
-          i += 1;
-        }
-        break;
-      }
-      default:
-        *out++ = kQuestion;
-        i += 1;
-        break;
+    const std::uint8_t after = ByteAt(s, n, i + 8);
+    const unsigned leadClass = sw::BitMask(sw::InRange<0x81, 0xA0>(w) | sw::InRange<0xE0, 0xEA>(w));
+    const unsigned trailClass =
+        sw::BitMask(sw::InRange<0x40, 0xFC>(w)) | (InRange(after, 0x40, 0xFC) ? 0x100u : 0u);
+    const unsigned leads = sw::RunLeads(leadClass & ~carry);
+    const unsigned trails = (((leads << 1) & trailClass) | carry) & 0xFF;
+    // The block ends before the first half-width kana, which goes byte by byte.
+    // The byte before it cannot be a first byte, or the kana would be its second.
+    const unsigned kana = sw::BitMask(sw::InRange<0xA1, 0xDF>(w)) & ~trails;
+    const unsigned limit = kana ? static_cast<unsigned>(std::countr_zero(kana)) : 8;
+    if (limit == 0) {  // carry is 0, or the kana would be a second byte
+      i = SjisToEucUnit(s, n, i, out);
+      continue;
     }
+    const unsigned inBlock = (1u << limit) - 1;
+    const unsigned fullLeads = leads & (trailClass >> 1) & inBlock;
+    const unsigned highBits = sw::BitMask(high) & inBlock;
+    const unsigned question = highBits & ~fullLeads & ~trails;
+    const std::uint64_t next = (w >> 8) | (std::uint64_t{after} << 56);
+    const std::uint64_t converted =
+        (w & ~sw::kSpread[highBits | trails]) |
+        ((sw::SjisLeadsToJis(w, next) | sw::kHighs) & sw::kSpread[fullLeads]) |
+        ((sw::SjisTrailsToJis(w) | sw::kHighs) & sw::kSpread[trails & inBlock]) |
+        (sw::Splat(kQuestion) & sw::kSpread[question]);
+    detail::Store64(out, converted);
+    out += limit;
+    i += limit;
+    carry = limit == 8 ? (fullLeads >> 7) & 1 : 0;
   }
+  if (carry) {  // the second byte of the pair that the last block began
+    *out++ = detail::SjisTrailToJis(s[i]) | 0x80;
+    ++i;
+  }
+  while (i < n) i = SjisToEucUnit(s, n, i, out);
   result.resize(static_cast<std::size_t>(out - begin));
   return result;
 }

@@ -118,8 +118,10 @@ TEST(RoundTrip, EucToSjisToEucOverEveryCell) {
     if (c.j1 <= kLastRow) {
       EXPECT_EQ(ToHex(back), ToHex(Euc(c)));
     } else {
-      const std::string sjis = Sjis(c);
-      EXPECT_EQ(ToHex(back), ToHex("?" + SjisToEuc(sjis.substr(1)))) << ToHex(Euc(c));
+      // The lead byte becomes "?" and the second byte is read again on its own.
+      std::string expected(1, '?');
+      expected += SjisToEuc(Sjis(c).substr(1));
+      EXPECT_EQ(ToHex(back), ToHex(expected)) << ToHex(Euc(c));
     }
   }
 }

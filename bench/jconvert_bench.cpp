@@ -1,0 +1,216 @@
+// Conversion and detection speed against glibc's iconv on the same buffers in
+// the same run: a generated dictionary of 200,000 entries in each code. After
+// Google Benchmark's own table, a summary gives MB/s of both and the ratio.
+#include <benchmark/benchmark.h>
+#include <iconv.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dict_generator.h"
+#include "jconvert/jconvert.h"
+
+namespace jc = yomiku::jconvert;
+
+namespace {
+
+struct Buffers {
+  std::string sjis, euc, sjisNoHalfWidth, jis, sevenBit;
+};
+
+const Buffers& Texts() {
+  static const Buffers buffers = [] {
+    Buffers b;
+    b.sjis = yomiku::bench::GenerateDictionary();
+    b.euc = jc::SjisToEuc(b.sjis);
+    // ISO-2022-JP has no half-width katakana, so iconv needs a text without.
+    yomiku::bench::DictionaryOptions options;
+    options.halfWidthKana = false;
+    b.sjisNoHalfWidth = yomiku::bench::GenerateDictionary(options);
+    b.jis = jc::SjisToJis(b.sjisNoHalfWidth);
+    // The same shape in 7-bit bytes: each byte above 0x7F becomes a letter.
+    b.sevenBit = b.sjis;
+    for (char& ch : b.sevenBit) {
+      const auto u = static_cast<unsigned char>(ch);
+      if (u > 0x7F) ch = static_cast<char>('A' + u % 26);
+    }
+    return b;
+  }();
+  return buffers;
+}
+
+// One iconv conversion of the whole input into a buffer allocated outside the
+// timing, so that iconv is measured at its best.
+class Iconv {
+ public:
+  Iconv(const char* from, const char* to) : cd_(iconv_open(to, from)) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+      std::fprintf(stderr, "iconv cannot convert %s to %s\n", from, to);
+      std::exit(1);
+    }
+  }
+  ~Iconv() { iconv_close(cd_); }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+
+  std::size_t Convert(std::string_view input, std::vector<char>& out) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(input.data());
+    std::size_t inLeft = input.size();
+    char* o = out.data();
+    std::size_t outLeft = out.size();
+    if (iconv(cd_, &in, &inLeft, &o, &outLeft) == static_cast<std::size_t>(-1) ||
+        iconv(cd_, nullptr, nullptr, &o, &outLeft) == static_cast<std::size_t>(-1)) {
+      std::fprintf(stderr, "iconv stopped at byte %zu: %s\n", input.size() - inLeft,
+                   std::strerror(errno));
+      std::exit(1);
+    }
+    return out.size() - outLeft;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+void Ours(benchmark::State& state, const std::string& input,
+          std::string (*convert)(std::string_view)) {
+  for (auto _ : state) {
+    std::string out = convert(input);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+void Theirs(benchmark::State& state, const std::string& input, const char* from, const char* to) {
+  Iconv cd(from, to);
+  std::vector<char> out(input.size() * 3 + 64);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(cd.Convert(input, out));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+void EucToSjis_Ours(benchmark::State& s) {
+  Ours(s, Texts().euc, jc::EucToSjis);
+}
+void EucToSjis_Iconv(benchmark::State& s) {
+  Theirs(s, Texts().euc, "EUC-JP", "SHIFT_JIS");
+}
+void SjisToEuc_Ours(benchmark::State& s) {
+  Ours(s, Texts().sjis, jc::SjisToEuc);
+}
+void SjisToEuc_Iconv(benchmark::State& s) {
+  Theirs(s, Texts().sjis, "SHIFT_JIS", "EUC-JP");
+}
+void JisToSjis_Ours(benchmark::State& s) {
+  Ours(s, Texts().jis, jc::JisToSjis);
+}
+void JisToSjis_Iconv(benchmark::State& s) {
+  Theirs(s, Texts().jis, "ISO-2022-JP", "SHIFT_JIS");
+}
+void SjisToJis_Ours(benchmark::State& s) {
+  Ours(s, Texts().sjisNoHalfWidth, jc::SjisToJis);
+}
+void SjisToJis_Iconv(benchmark::State& s) {
+  Theirs(s, Texts().sjisNoHalfWidth, "SHIFT_JIS", "ISO-2022-JP");
+}
+
+void DetectSevenBit_Ours(benchmark::State& state) {
+  const std::string& input = Texts().sevenBit;
+  for (auto _ : state) benchmark::DoNotOptimize(jc::DetectCharCode(input));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+// iconv's nearest job: checking that the text is ASCII while converting it.
+void DetectSevenBit_Iconv(benchmark::State& s) {
+  Theirs(s, Texts().sevenBit, "ASCII", "UTF-8");
+}
+// Memory speed: one memchr pass over the text for a byte it does not hold.
+void DetectSevenBit_Memchr(benchmark::State& state) {
+  const std::string& input = Texts().sevenBit;
+  for (auto _ : state) benchmark::DoNotOptimize(std::memchr(input.data(), 0x80, input.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+// Conversion with half-width katakana, where iconv cannot take part.
+void EucToJis_Ours(benchmark::State& s) {
+  Ours(s, Texts().euc, jc::EucToJis);
+}
+void JisToEuc_Ours(benchmark::State& s) {
+  Ours(s, Texts().jis, jc::JisToEuc);
+}
+void ConvertCharCodeToSjis_FromEuc(benchmark::State& state) {
+  const std::string& input = Texts().euc;
+  for (auto _ : state) {
+    std::string out = jc::ConvertCharCode(input, jc::ccSjis);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+BENCHMARK(EucToSjis_Ours);
+BENCHMARK(EucToSjis_Iconv);
+BENCHMARK(SjisToEuc_Ours);
+BENCHMARK(SjisToEuc_Iconv);
+BENCHMARK(JisToSjis_Ours);
+BENCHMARK(JisToSjis_Iconv);
+BENCHMARK(SjisToJis_Ours);
+BENCHMARK(SjisToJis_Iconv);
+BENCHMARK(DetectSevenBit_Ours);
+BENCHMARK(DetectSevenBit_Iconv);
+BENCHMARK(DetectSevenBit_Memchr);
+BENCHMARK(EucToJis_Ours);
+BENCHMARK(JisToEuc_Ours);
+BENCHMARK(ConvertCharCodeToSjis_FromEuc);
+
+// Keeps the console output and records each benchmark's bytes per second.
+class Recorder : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> bytesPerSecond;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration && run.aggregate_name != "mean") continue;
+      const auto it = run.counters.find("bytes_per_second");
+      if (it != run.counters.end()) bytesPerSecond[run.run_name.function_name] = it->second;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const Buffers& texts = Texts();
+  std::printf(
+      "buffers: Shift_JIS %zu bytes, EUC-JP %zu, JIS %zu (from %zu without half-width kana), 7-bit "
+      "%zu\n",
+      texts.sjis.size(), texts.euc.size(), texts.jis.size(), texts.sjisNoHalfWidth.size(),
+      texts.sevenBit.size());
+  Recorder recorder;
+  benchmark::RunSpecifiedBenchmarks(&recorder);
+
+  std::printf("\n%-16s %12s %12s %8s\n", "", "ours MB/s", "iconv MB/s", "ratio");
+  for (const char* job : {"EucToSjis", "SjisToEuc", "JisToSjis", "SjisToJis", "DetectSevenBit"}) {
+    const auto ours = recorder.bytesPerSecond.find(std::string(job) + "_Ours");
+    const auto theirs = recorder.bytesPerSecond.find(std::string(job) + "_Iconv");
+    if (ours == recorder.bytesPerSecond.end() || theirs == recorder.bytesPerSecond.end()) continue;
+    std::printf("%-16s %12.0f %12.0f %7.1fx\n", job, ours->second / 1e6, theirs->second / 1e6,
+                ours->second / theirs->second);
+  }
+  const auto memchrSpeed = recorder.bytesPerSecond.find("DetectSevenBit_Memchr");
+  if (memchrSpeed != recorder.bytesPerSecond.end()) {
+    std::printf("%-16s %12.0f  (memory speed: one memchr pass)\n", "memchr",
+                memchrSpeed->second / 1e6);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
