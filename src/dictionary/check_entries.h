@@ -1,0 +1,20 @@
+// The check pass of a load: blank lines go, and neighbouring lines of one
+// reading become a single entry line.
+#pragma once
+
+#include <functional>
+
+#include "dictionary/entry_list.h"
+#include "dictionary/reading_order.h"
+
+namespace yomiku::dictionary {
+
+// Walks the list once, each line against the next. A blank line is dropped
+// with a beep and "空行読み飛ばし"; a line whose reading equals that of the
+// line before it has its words (what follows its first TAB) appended to that
+// line after a TAB, with "行の結合[reading]". The last line is never dropped,
+// so a list of blank lines keeps one. On a sorted list every reading ends up
+// with one entry line and the order is kept.
+void CheckEntries(EntryList& list, const Logger& log, const std::function<void()>& beepQuestion);
+
+}  // namespace yomiku::dictionary

@@ -1,0 +1,30 @@
+// The bytes of a dictionary file made into a cleaned entry list: the code and
+// line-break style found, the text turned into Shift_JIS, split into lines,
+// sorted into reading order and put through the check pass.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "dictionary/entry_list.h"
+#include "dictionary/reading_order.h"
+
+namespace yomiku::dictionary {
+
+struct LoadedDictionary {
+  EntryList entries;
+  std::int32_t charCode = 0;    // of the raw bytes, for the next save
+  std::int32_t returnCode = 0;  // of the raw bytes, for the next save
+};
+
+// Nothing in the bytes is refused: binary or undecided text loads as lines of
+// bytes. Logs "文字コード変換", "完了", "ソート中", "ソート完了", "チェック中",
+// the lines of the check pass, "チェック完了". Throws std::length_error when
+// the text is too large for an entry list and std::bad_alloc when memory runs
+// out; the caller's own list is untouched either way, since the result is a
+// list of its own.
+LoadedDictionary LoadDictionary(std::string bytes, const Logger& log,
+                                const std::function<void()>& beepQuestion);
+
+}  // namespace yomiku::dictionary

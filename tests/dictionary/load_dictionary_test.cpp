@@ -1,0 +1,219 @@
+#include "dictionary/load_dictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../jconvert/hex.h"
+#include "dictionary/check_entries.h"
+#include "jconvert/jconvert.h"
+#include "jconvert/sjis_literal.h"
+
+namespace yomiku::dictionary {
+namespace {
+
+using namespace yomiku::literals;
+using jconvert::test::Hex;
+using Lines = std::vector<std::string>;
+
+std::vector<std::string> linesOf(const EntryList& list) {
+  Lines lines;
+  for (std::int32_t i = 0; i < list.count(); ++i) lines.emplace_back(list.line(i));
+  return lines;
+}
+
+// What a load reports, in order; a beep shows as "<beep>".
+struct Recorder {
+  Lines events;
+  Logger log() {
+    return [this](std::string_view text) { events.emplace_back(text); };
+  }
+  std::function<void()> beep() {
+    return [this] { events.emplace_back("<beep>"); };
+  }
+};
+
+LoadedDictionary Load(std::string_view bytes, Recorder& r) {
+  return LoadDictionary(std::string(bytes), r.log(), r.beep());
+}
+
+std::string Replace(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// "かん⇥感↵あ⇥亜↵" in each code: the file's order is not reading order.
+TEST(LoadDictionary, EachCodeAndLineBreakLoadsAsSortedShiftJis) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::int32_t charCode;
+  } codes[] = {
+      {"Shift_JIS", Hex("82 a9 82 f1 09 8a b4 0a 82 a0 09 88 9f 0a"), jconvert::ccSjis},
+      {"EUC-JP", Hex("a4 ab a4 f3 09 b4 b6 0a a4 a2 09 b0 a1 0a"), jconvert::ccEuc},
+      {"JIS",
+       Hex("1b 24 42 24 2b 24 73 1b 28 42 09 1b 24 42 34 36 1b 28 42 0a"
+           "1b 24 42 24 22 1b 28 42 09 1b 24 42 30 21 1b 28 42 0a"),
+       jconvert::ccJis},
+  };
+  const struct {
+    std::string_view lineBreak;
+    std::int32_t returnCode;
+  } breaks[] = {{"\r\n", jconvert::rcCrLf}, {"\r", jconvert::rcCr}, {"\n", jconvert::rcLf}};
+  const Lines expected = {std::string(u8"あ\t亜"_sjis), std::string(u8"かん\t感"_sjis)};
+
+  for (const auto& code : codes) {
+    for (const auto& lb : breaks) {
+      SCOPED_TRACE(std::string(code.name) + " " + std::to_string(lb.returnCode));
+      Recorder r;
+      const LoadedDictionary loaded = Load(Replace(code.bytes, "\n", lb.lineBreak), r);
+      EXPECT_EQ(loaded.charCode, code.charCode);
+      EXPECT_EQ(loaded.returnCode, lb.returnCode);
+      EXPECT_EQ(linesOf(loaded.entries), expected);
+    }
+  }
+}
+
+TEST(LoadDictionary, ReportsEveryStageInOrder) {
+  Recorder r;
+  const LoadedDictionary loaded = Load("b\ty\r\n\r\na\tx\r\na\tz\r\n", r);
+  EXPECT_EQ(linesOf(loaded.entries), (Lines{"a\tx\tz", "b\ty"}));
+  const Lines expected = {std::string(u8"文字コード変換"_sjis), std::string(u8"完了"_sjis),
+                          std::string(u8"ソート中"_sjis),       std::string(u8"ソート完了"_sjis),
+                          std::string(u8"チェック中"_sjis),     "<beep>",
+                          std::string(u8"空行読み飛ばし"_sjis), std::string(u8"行の結合[a]"_sjis),
+                          std::string(u8"チェック完了"_sjis)};
+  EXPECT_EQ(r.events, expected);
+}
+
+TEST(LoadDictionary, CleansBlankLinesAndJoinsReadings) {
+  const std::string skipped(u8"空行読み飛ばし"_sjis);
+  const auto joined = [](std::string_view reading) {
+    return std::string(u8"行の結合["_sjis) + std::string(reading) + "]";
+  };
+  const struct {
+    std::string file;
+    Lines lines;
+    Lines pass;  // what the check pass reported
+  } cases[] = {
+      {"", {}, {}},
+      {"a\tx", {"a\tx"}, {}},
+      {"a\tx\n\nb\ty\n", {"a\tx", "b\ty"}, {"<beep>", skipped}},
+      {"a\tx\n\rb\ty", {"a\tx", "b\ty"}, {"<beep>", skipped}},  // LF CR: an empty line
+      {"\n", {""}, {}},                                         // the last line stays
+      {"\r\n\r\n\r\n", {""}, {"<beep>", skipped, "<beep>", skipped}},
+      {"b\ty\na\tx\na\tz\n", {"a\tx\tz", "b\ty"}, {joined("a")}},
+      {"a\tx\na\ty\na\tz\n", {"a\tx\ty\tz"}, {joined("a"), joined("a")}},
+      {"a\tx\na\tx\n", {"a\tx\tx"}, {joined("a")}},
+      {"a\na\tx\n", {"a\tx"}, {joined("a")}},
+      {"a\na\n", {"a\t"}, {joined("a")}},
+      {"\ta\n\tb\n", {"\ta\tb"}, {joined("")}},    // the empty reading is a reading too
+      {"a b\tx\na\ty\n", {"a\ty", "a b\tx"}, {}},  // split at TABs only
+      {std::string("b\ty\na\tx\0c\tz\n", 13), {"a\tx", "b\ty"}, {}},  // the NUL ends the text
+      {"\n\na\tx\n\na\ty\nb\tz",
+       {"a\tx\ty", "b\tz"},
+       {"<beep>", skipped, "<beep>", skipped, "<beep>", skipped, joined("a")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Recorder r;
+    const LoadedDictionary loaded = Load(c.file, r);
+    EXPECT_EQ(linesOf(loaded.entries), c.lines);
+    const auto from = std::find(r.events.begin(), r.events.end(), u8"チェック中"_sjis);
+    ASSERT_NE(from, r.events.end());
+    EXPECT_EQ(Lines(from + 1, r.events.end() - 1), c.pass);
+  }
+}
+
+TEST(LoadDictionary, BytesOfNoCodeLoadAsTheyAre) {
+  const struct {
+    std::string file;
+    std::int32_t charCode;
+    std::int32_t returnCode;
+    Lines lines;
+  } cases[] = {
+      {"", jconvert::ccAscii, jconvert::rcNone, {}},
+      {Hex("01 02 ff fe 0d 0a 80"),
+       jconvert::ccBinary,
+       jconvert::rcCrLf,
+       {Hex("01 02 ff fe"), Hex("80")}},
+      {Hex("a4 a2 09 b0 a1"), jconvert::ccEucOrSjis, jconvert::rcNone, {Hex("a4 a2 09 b0 a1")}},
+  };
+  for (const auto& c : cases) {
+    Recorder r;
+    const LoadedDictionary loaded = Load(c.file, r);
+    EXPECT_EQ(loaded.charCode, c.charCode);
+    EXPECT_EQ(loaded.returnCode, c.returnCode);
+    EXPECT_EQ(linesOf(loaded.entries), c.lines);
+  }
+}
+
+// The check pass as plainly as it can be said: delete a blank line, or join
+// the next line into this one, and look at the same place again.
+Lines ReferenceCheck(Lines lines, Lines& events) {
+  std::size_t i = 0;
+  while (lines.size() > 0 && i < lines.size() - 1) {
+    if (lines[i].empty()) {
+      events.emplace_back("<beep>");
+      events.emplace_back(u8"空行読み飛ばし"_sjis);
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+    } else if (ReadingOf(lines[i]) == ReadingOf(lines[i + 1])) {
+      const std::size_t tab = lines[i + 1].find('\t');
+      lines[i] += '\t';
+      if (tab != std::string::npos) lines[i] += lines[i + 1].substr(tab + 1);
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i + 1));
+      events.push_back(std::string(u8"行の結合["_sjis) + std::string(ReadingOf(lines[i])) + "]");
+    } else {
+      ++i;
+    }
+  }
+  return lines;
+}
+
+// The one-pass check must give what deleting line by line gives, on any list,
+// sorted or not.
+TEST(CheckEntries, AgreesWithDeletingLineByLine) {
+  const char* const pieces[] = {"", "a", "a\t", "a\tx", "a\ty\tz", "\tx", "\t", "b", "b\ty", "ab"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 3000; ++round) {
+    Lines lines(random() % 9);
+    for (std::string& line : lines) line = pieces[random() % std::size(pieces)];
+    EntryList list;
+    for (const std::string& line : lines) list.add(line);
+    if (round % 2 == 0) list.sort();
+
+    Lines expectedEvents;
+    const Lines expected = ReferenceCheck(linesOf(list), expectedEvents);
+    Recorder r;
+    CheckEntries(list, r.log(), r.beep());
+    ASSERT_EQ(linesOf(list), expected) << "round " << round;
+    ASSERT_EQ(r.events, expectedEvents) << "round " << round;
+  }
+}
+
+// Joined lines outgrow their places and the cut tail frees more than half of
+// the list's bytes, so the list moves and compacts its text while the pass
+// goes on reading it.
+TEST(CheckEntries, KeepsReadingRightWhileTheListMovesItsText) {
+  constexpr int kPairs = 40'000;
+  EntryList list;
+  Lines expected;
+  for (int k = 0; k < kPairs; ++k) {
+    const std::string reading = "r" + std::to_string(100'000 + k);
+    list.add(reading + "\tfirst-word-of-the-pair");
+    list.add(reading + "\tsecond-word-of-the-pair");
+    expected.push_back(reading + "\tfirst-word-of-the-pair\tsecond-word-of-the-pair");
+  }
+  int joins = 0;
+  CheckEntries(
+      list, [&](std::string_view) { ++joins; }, nullptr);
+  EXPECT_EQ(joins, kPairs);
+  EXPECT_EQ(linesOf(list), expected);
+}
+
+}  // namespace
+}  // namespace yomiku::dictionary
