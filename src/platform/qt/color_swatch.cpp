@@ -13,15 +13,17 @@ QColor ResolveColor(std::uint32_t value) {
   // The Windows system colour indices, each to its nearest palette role.
   const QPalette palette = QApplication::palette();
   switch (value & 0xFF) {
-    case 5:   // window background
+    case 5:  // window background: the background of lists and edits
+      return palette.color(QPalette::Base);
     case 4:   // menu
     case 30:  // menu bar
-      return palette.color(QPalette::Base);
+      return palette.color(QPalette::Window);
     case 8:   // window text
     case 7:   // menu text
     case 18:  // button text
-    case 9:   // caption text
       return palette.color(QPalette::WindowText);
+    case 9:  // caption text, drawn on the active caption
+      return palette.color(QPalette::HighlightedText);
     case 13:  // highlight
     case 29:  // menu highlight
     case 2:   // active caption

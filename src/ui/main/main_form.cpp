@@ -260,6 +260,7 @@ void TmainForm::connectHandlers() {
   wordsListBox->onKeyUp = [this](int& key, Qt::KeyboardModifiers shift) {
     guarded([&] { wordsListBoxKeyUp(key, shift); });
   };
+  installDrawHandlers();
 }
 
 void TmainForm::FormCreate() {

@@ -10,10 +10,13 @@
 // main_form_draw.cpp (row colouring), main_form_settings.cpp.
 #pragma once
 
+#include <QColor>
 #include <QMainWindow>
+#include <QStyle>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +31,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPainter;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
@@ -90,6 +94,17 @@ class TmainForm : public QMainWindow {
   // The Delete key pressed in the reading list.
   void DeleteSelectedReading(int& key, Qt::KeyboardModifiers shift);
   void searchNextErrorMenuItemClick();
+
+  // --- row colouring (main_form_draw.cpp) ---
+  // The background of the reading list's row on the page, from the settings
+  // dialog's controls; nothing leaves the list's own colours.
+  std::optional<QColor> wordsYomiListViewCustomDrawItem(int row) const;
+  // Draws the whole word list item; canvas comes with the list's font and the
+  // item's colours (the highlight when it is selected).
+  void wordsListBoxDrawItem(QPainter& canvas, int index, const QRect& rect,
+                            QStyle::State state) const;
+  // Puts the two drawing handlers on the lists.
+  void installDrawHandlers();
 
   // --- settings ---
   void LoadSettings();
