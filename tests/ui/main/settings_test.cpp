@@ -1,0 +1,203 @@
+// The settings file through the forms: what the first start and the first
+// close write, how values are read into the dialog and applied, and what a
+// file that cannot be read or written does.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <functional>
+
+#include "jconvert/sjis_literal.h"
+#include "platform/errors.h"
+#include "platform/file_io.h"
+#include "platform/qt/error_box.h"
+#include "platform/qt/sjis_qstring.h"
+#include "tests/support/forms_fixture.h"
+
+using namespace yomiku::literals;
+using yomiku::platform::ToQString;
+
+namespace {
+
+const std::filesystem::path kFirstClose =
+    std::filesystem::path(YOMIKU_TEST_DATA_DIR) / "../../platform/data/first_close.ini";
+
+QString errorText(std::string_view pattern, const std::filesystem::path& path) {
+  return ToQString(yomiku::platform::ErrorBoxText(yomiku::platform::FormatMessage(
+      pattern, yomiku::platform::PathForMessage(std::filesystem::absolute(path)))));
+}
+
+struct SettingsTest : FormsTest {
+  // Starts over with the settings file holding bytes.
+  void startWith(std::string_view bytes) {
+    closeForms();
+    WriteFileBytes(settingsFile, bytes);
+    startForms();
+  }
+  // What the close writes.
+  std::string closeAndRead() {
+    closeForms();
+    return ReadFileBytes(settingsFile);
+  }
+  TconfigForm& c() { return *configForm; }
+};
+
+TEST_F(SettingsTest, FirstStartCreatesAnEmptyFileAndFirstCloseWritesEveryKey) {
+  ASSERT_TRUE(std::filesystem::exists(settingsFile));
+  EXPECT_EQ(std::filesystem::file_size(settingsFile), 0u);
+  EXPECT_TRUE(services.errors.empty());
+  EXPECT_EQ(form->countPerPage, 20);
+  EXPECT_FALSE(form->wordsYomiListView->gridLines());
+  for (QWidget* w : std::initializer_list<QWidget*>{form->wordsYomiListView, form->wordsListBox,
+                                                    form->yomiCaptionPanel}) {
+    EXPECT_EQ(w->font().family(), ToQString(u8"ＭＳ ゴシック"_sjis));
+    EXPECT_EQ(w->font().pointSize(), 9);
+  }
+  EXPECT_EQ(c().ptpxLabel->text(), QStringLiteral("pt"));
+  const std::string expected = ReadFileBytes(kFirstClose);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(closeAndRead(), expected);
+}
+
+TEST_F(SettingsTest, ValuesAreReadBoundedAppliedAndWrittenBack) {
+  const struct {
+    const char* what;
+    std::string file;
+    std::function<void(TconfigForm&, TmainForm&)> check;
+    std::string written;  // a part of the text the close writes
+  } cases[] = {
+      {"page size below the bounds", "[General]\r\nCountPerPage=5\r\n",
+       [](TconfigForm& c, TmainForm& m) {
+         EXPECT_EQ(c.countPerPageSpinEditEx->edit()->text(), QStringLiteral("10"));
+         EXPECT_EQ(m.countPerPage, 10);
+       },
+       "CountPerPage=10\r\n"},
+      {"page size above the bounds", "[General]\r\nCountPerPage=500\r\n",
+       [](TconfigForm&, TmainForm& m) { EXPECT_EQ(m.countPerPage, 100); }, "CountPerPage=100\r\n"},
+      {"key and section in lower case", "[general]\r\ncountperpage=30\r\n",
+       [](TconfigForm&, TmainForm& m) { EXPECT_EQ(m.countPerPage, 30); },
+       "[general]\r\nCountPerPage=30\r\n"},
+      {"a word is no boolean", "[General]\r\nShowGridLine=true\r\n",
+       [](TconfigForm& c, TmainForm& m) {
+         EXPECT_FALSE(c.showGridLineCheckBox->isChecked());
+         EXPECT_FALSE(m.wordsYomiListView->gridLines());
+       },
+       "ShowGridLine=0\r\n"},
+      {"any number but 0 is true", "[General]\r\nShowGridLine=2\r\n",
+       [](TconfigForm&, TmainForm& m) { EXPECT_TRUE(m.wordsYomiListView->gridLines()); },
+       "ShowGridLine=1\r\n"},
+      {"index outside the list", "[General]\r\nDefaultCharSet=7\r\nDefaultReturnCode=-3\r\n",
+       [](TconfigForm& c, TmainForm&) {
+         EXPECT_EQ(c.CharCodeComboBox->currentIndex(), -1);
+         EXPECT_EQ(c.ReturnCodeComboBox->currentIndex(), -1);
+       },
+       "DefaultCharSet=-1\r\nDefaultReturnCode=-1\r\n"},
+      {"negative size is pixels", "[Font]\r\nFontSize=-14\r\n",
+       [](TconfigForm& c, TmainForm& m) {
+         EXPECT_EQ(m.wordsListBox->font().pixelSize(), 14);
+         EXPECT_EQ(m.yomiCaptionPanel->font().pixelSize(), 14);
+         EXPECT_EQ(c.ptpxLabel->text(), QStringLiteral("px"));
+       },
+       "FontSize=-14\r\n"},
+      {"size above the bounds", "[Font]\r\nFontSize=30\r\n",
+       [](TconfigForm&, TmainForm& m) { EXPECT_EQ(m.wordsYomiListView->font().pointSize(), 24); },
+       "FontSize=24\r\n"},
+      {"empty face leaves the faces", "[Font]\r\nFontName=\r\nFontSize=12\r\n",
+       [](TconfigForm& c, TmainForm& m) {
+         EXPECT_EQ(c.fontNameComboBox->currentText(), QString());
+         EXPECT_EQ(m.wordsListBox->font().family(), ToQString(u8"ＭＳ ゴシック"_sjis));
+         EXPECT_EQ(m.wordsListBox->font().pointSize(), 12);
+       },
+       "[Font]\r\nFontName=\r\nFontSize=12\r\n"},
+      {"colours in decimal and hexadecimal",
+       "[Color]\r\nColorOddLine=255\r\nColorEvenLine=$00FF00\r\nColorYomi=1\r\n",
+       [](TconfigForm& c, TmainForm&) {
+         EXPECT_EQ(c.colorOddLineLabel->color(), 255u);
+         EXPECT_EQ(c.colorEvenLineLabel->color(), 0xFF00u);
+         EXPECT_TRUE(c.colorYomiListCheckBox->isChecked());
+       },
+       // replaced in place
+       "[Color]\r\nColorOddLine=255\r\nColorEvenLine=65280\r\nColorYomi=1\r\n"},
+      {"unknown sections and keys survive", "[Mine]\r\nkeep=me\r\n[General]\r\nOther=1\r\n",
+       [](TconfigForm&, TmainForm&) {}, "[Mine]\r\nkeep=me\r\n\r\n[General]\r\nOther=1\r\n"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    startWith(k.file);
+    k.check(c(), *form);
+    EXPECT_TRUE(services.errors.empty());
+    const std::string written = closeAndRead();
+    EXPECT_NE(written.find(k.written), std::string::npos) << written;
+  }
+}
+
+TEST_F(SettingsTest, StartUpRewritesWhatItReadAndDropsComments) {
+  startWith(";x\r\nbefore=section\r\n[General]\r\n; note\r\nCountPerPage=33\r\n\r\n[Font]\r\n");
+  EXPECT_EQ(ReadFileBytes(settingsFile), "[General]\r\nCountPerPage=33\r\n\r\n[Font]\r\n\r\n");
+}
+
+TEST_F(SettingsTest, GarbageHugeLinesAndNulGiveDefaults) {
+  std::string garbage = "[General]\r\nCountPerPage=";
+  garbage += std::string(1 << 20, '9');
+  garbage += "\r\n[Font]\r\nFontSize=-7";
+  garbage += '\0';
+  garbage += "\r\n[General]\r\nCountPerPage=50\r\n";
+  for (int i = 0; i < 4096; ++i) garbage += static_cast<char>(i * 37 % 256);
+  startWith(garbage);
+  EXPECT_TRUE(services.errors.empty());
+  EXPECT_EQ(form->countPerPage, 20);
+  EXPECT_EQ(c().fontSizeSpinEditEx->Value(), -7);
+  const std::string written = closeAndRead();
+  EXPECT_NE(written.find("CountPerPage=20\r\n"), std::string::npos);
+  EXPECT_NE(written.find("FontSize=-7\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, CancelKeepsTheScreenButTheCloseWritesTheControls) {
+  startWith("[General]\r\nShowGridLine=1\r\n");
+  c().showGridLineCheckBox->setChecked(false);
+  c().CancelBitBtn2Click();
+  EXPECT_TRUE(form->wordsYomiListView->gridLines());
+  EXPECT_NE(closeAndRead().find("ShowGridLine=0\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, FileThatCannotBeWrittenIsReportedAtStartAndClose) {
+  closeForms();
+  std::filesystem::remove(settingsFile);
+  WriteFileBytes(scratch / "plain", "a file, not a folder");
+  settingsFile = scratch / "plain" / "yomiku.ini";
+  startForms();
+  const QString cannotCreate = errorText(u8"ファイル %s を作成できません"_sjis, settingsFile);
+  ASSERT_EQ(services.errors.size(), 1u);
+  EXPECT_EQ(services.errors[0], cannotCreate);
+  // Everything was read and applied before the failure.
+  EXPECT_EQ(form->countPerPage, 20);
+  EXPECT_EQ(form->wordsYomiListView->font().pointSize(), 9);
+  closeForms();
+  ASSERT_EQ(services.errors.size(), 2u);
+  EXPECT_EQ(services.errors[1], cannotCreate);
+}
+
+TEST_F(SettingsTest, FileThatCannotBeReadIsReportedAndNeverOverwritten) {
+  closeForms();
+  std::filesystem::remove(settingsFile);
+  std::filesystem::create_directory(settingsFile);
+  WriteFileBytes(settingsFile / "inside", "kept");
+  startForms();
+  const QString cannotOpen = errorText(u8"ファイル %s は開けません"_sjis, settingsFile);
+  ASSERT_EQ(services.errors.size(), 1u);
+  EXPECT_EQ(services.errors[0], cannotOpen);
+  EXPECT_EQ(form->countPerPage, 20);
+  EXPECT_EQ(c().countPerPageSpinEditEx->Value(), 20);
+  EXPECT_FALSE(form->wordsYomiListView->gridLines());
+  EXPECT_EQ(form->wordsListBox->font().pointSize(), 9);
+  closeForms();
+  ASSERT_EQ(services.errors.size(), 2u);
+  EXPECT_EQ(services.errors[1], cannotOpen);
+  EXPECT_TRUE(std::filesystem::is_directory(settingsFile));
+  EXPECT_EQ(ReadFileBytes(settingsFile / "inside"), "kept");
+}
+
+}  // namespace
