@@ -1,0 +1,146 @@
+// The order a save writes, the TAB of reading-only lines, the backup name,
+// and a dictionary in save order coming back byte for byte.
+#include "dictionary/save_order.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../jconvert/hex.h"
+#include "jconvert/jconvert.h"
+#include "jconvert/sjis_literal.h"
+
+namespace yomiku::dictionary {
+namespace {
+
+using namespace yomiku::literals;
+using namespace yomiku::jconvert;
+using Lines = std::vector<std::string>;
+
+EntryList listOf(const Lines& lines) {
+  EntryList list;
+  for (const auto& line : lines) list.add(line);
+  return list;
+}
+
+Lines linesOf(const EntryList& list) {
+  Lines out;
+  for (std::int32_t i = 0; i < list.count(); ++i) out.emplace_back(list.line(i));
+  return out;
+}
+
+Lines linesOf(const TStringListLB& list) {
+  Lines out;
+  for (std::int32_t i = 0; i < list.count(); ++i) out.emplace_back(list.line(i));
+  return out;
+}
+
+TEST(BuildSaveList, LongestReadingFirstEachGroupInListOrder) {
+  const std::string kana2(u8"あい"_sjis);  // four bytes
+  const std::string longReading(300, 'r');
+  struct Case {
+    Lines in, out, listAfter;
+  } cases[] = {
+      {{"a\tx", "abc\ty", "ab\tz", "b\tw"}, {"abc\ty", "ab\tz", "a\tx", "b\tw"}, {}},
+      {{"abc\tx", kana2 + "\ty"}, {kana2 + "\ty", "abc\tx"}, {}},
+      {{"a", "bc\tx"}, {"bc\tx", "a\t"}, {"a\t", "bc\tx"}},
+      {{"\tw", "a\tx", "\tv"}, {"a\tx", "\tw", "\tv"}, {}},
+      // Duplicates are kept, in their order; a long reading grows the buckets.
+      {{"b\t2", "a\t1", "b\t2", longReading},
+       {longReading + "\t", "b\t2", "a\t1", "b\t2"},
+       {"b\t2", "a\t1", "b\t2", longReading + "\t"}},
+      {{}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    EntryList list = listOf(c.in);
+    int messages = 0;
+    const TStringListLB out = BuildSaveList(list, [&](std::string_view) { ++messages; });
+    EXPECT_EQ(linesOf(out), c.out);
+    EXPECT_EQ(linesOf(list), c.listAfter.empty() ? c.in : c.listAfter);
+    EXPECT_EQ(messages, 0);
+  }
+}
+
+TEST(BuildSaveList, EmptyLinesAreSkippedWithAMessageEachAndStayInTheList) {
+  EntryList list = listOf({"", "a", "", "\tw"});
+  std::vector<std::string> log;
+  const TStringListLB out =
+      BuildSaveList(list, [&](std::string_view text) { log.emplace_back(text); });
+  EXPECT_EQ(linesOf(out), (Lines{"a\t", "\tw"}));
+  EXPECT_EQ(linesOf(list), (Lines{"", "a\t", "", "\tw"}));
+  const std::string message(u8"空列が登録されていますが無視します"_sjis);
+  EXPECT_EQ(log, (Lines{message, message}));
+}
+
+TEST(BackupFileName, ReplacesTheExtensionOfTheLastComponent) {
+  const struct {
+    std::string_view in, out;
+  } cases[] = {
+      {"migemo-dict", "migemo-dict.bak"},
+      {"dir/dict.txt", "dir/dict.bak"},
+      {"/a.b/migemo-dict", "/a.b/migemo-dict.bak"},  // the folder's dot is not looked at
+      {"dict.tar.gz", "dict.tar.bak"},
+      {"dict.", "dict.bak"},
+      {"dict.bak", "dict.bak"},
+      {"dir/.hidden", "dir/.bak"},
+      {"\xe8\xbe\x9e\xe6\x9b\xb8.txt", "\xe8\xbe\x9e\xe6\x9b\xb8.bak"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BackupFileName(c.in), c.out) << c.in;
+  EXPECT_EQ(BackupFileName(std::filesystem::path("d/x.y")), std::filesystem::path("d/x.bak"));
+}
+
+// What loading makes of a file: the text in Shift_JIS, split and sorted.
+EntryList Loaded(std::string_view file) {
+  EntryList list;
+  list.setText(ConvertCharCode(file, ccSjis));
+  list.sort();
+  return list;
+}
+
+struct StringSink : platform::ByteSink {
+  std::string bytes;
+  std::size_t write(std::string_view b) override {
+    bytes.append(b);
+    return b.size();
+  }
+};
+
+TEST(BuildSaveList, DictionaryInSaveOrderComesBackByteForByte) {
+  // Longest reading first; within one length in reading order, as a load
+  // leaves them.
+  const std::string sjis(
+      u8"かんじへんかん\t漢字変換\n"
+      "しゅくだい\t宿題\tシュクダイ\n"
+      "にほんご\t日本語\n"
+      "かな\t仮名\tｶﾅ\n"
+      "よみ\t読み\n"
+      "abc\tＡＢＣ\tabc\n"
+      "a\t\n"
+      "\tempty\n"_sjis);
+  for (const std::int32_t code : {ccSjis, ccEuc, ccJis}) {
+    for (const std::string_view lineBreak : {"\r\n", "\r", "\n"}) {
+      std::string text = sjis;
+      for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos;) {
+        text.replace(at, 1, lineBreak);
+        at += lineBreak.size();
+      }
+      // ISO-2022-JP has no half-width katakana.
+      if (code == ccJis) {
+        const std::string halfKana(u8"\tｶﾅ"_sjis);
+        text.erase(text.find(halfKana), halfKana.size());
+      }
+      const std::string file = ConvertCharCode(text, code);
+      ASSERT_EQ(DetectCharCode(file), code);
+      EntryList list = Loaded(file);
+      const TStringListLB out = BuildSaveList(list, [](std::string_view) {});
+      StringSink sink;
+      out.SaveToStreamLB(sink, DetectCharCode(file), DetectReturnCode(file));
+      EXPECT_EQ(jconvert::test::ToHex(sink.bytes), jconvert::test::ToHex(file))
+          << code << " " << lineBreak.size();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace yomiku::dictionary
