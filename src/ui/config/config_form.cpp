@@ -243,8 +243,14 @@ QWidget* TconfigForm::buildColorPage() {
   // The second and third box of each group sit indented under the first.
   constexpr int kIndent = 16;
   const auto check = [grid](QCheckBox* box, int row, bool indented) {
-    if (indented) box->setContentsMargins(kIndent, 0, 0, 0);
-    grid->addWidget(box, row, 0);
+    if (!indented) {
+      grid->addWidget(box, row, 0);
+      return;
+    }
+    auto* line = new QHBoxLayout;
+    line->addSpacing(kIndent);
+    line->addWidget(box, 1);
+    grid->addLayout(line, row, 0);
   };
   check(colorYomiListCheckBox, 0, false);
   check(colorOddEvenYomiListCheckBox, 1, true);
