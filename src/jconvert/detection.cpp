@@ -1,10 +1,12 @@
 // DetectCharCode and DetectReturnCode.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "jconvert/jconvert.h"
 #include "jconvert/kernels.h"
+#include "jconvert/simd.h"
 
 namespace yomiku::jconvert {
 namespace {
@@ -19,6 +21,26 @@ constexpr bool InRange(std::uint8_t b, std::uint8_t lo, std::uint8_t hi) {
 // anything but the bytes 0x08-0x7F other than ESC, which change nothing.
 // Whole words of such bytes are skipped at once; 7-bit text is mostly that.
 std::size_t SkipPlainBytes(const std::uint8_t* s, std::size_t n, std::size_t p) {
+#if defined(YOMIKU_JCONVERT_SSE2)
+  namespace sd = detail::simd;
+  // Signed, the bytes below 0x08 and those from 0x80 up are both below 0x08.
+  const auto special = [](sd::V v) {
+    return _mm_or_si128(_mm_cmplt_epi8(v, sd::Splat(0x08)), sd::Equal(v, detail::kEsc));
+  };
+  // Four vectors a step, so that the loop costs little more than the loads.
+  while (p + 64 <= n) {
+    const sd::V hit =
+        _mm_or_si128(_mm_or_si128(special(sd::Load(s + p)), special(sd::Load(s + p + 16))),
+                     _mm_or_si128(special(sd::Load(s + p + 32)), special(sd::Load(s + p + 48))));
+    if (sd::Mask(hit) != 0) break;
+    p += 64;
+  }
+  while (p + 16 <= n) {
+    const unsigned hit = sd::Mask(special(sd::Load(s + p)));
+    if (hit != 0) return p + static_cast<unsigned>(std::countr_zero(hit));
+    p += 16;
+  }
+#endif
   while (p + 32 <= n) {
     const std::uint64_t a = detail::Load64(s + p), b = detail::Load64(s + p + 8),
                         c = detail::Load64(s + p + 16), d = detail::Load64(s + p + 24);
@@ -45,7 +67,17 @@ std::int32_t DetectCharCode(std::string_view text) {
   const std::size_t n = text.size();
 
   const std::size_t prefix = n < BinaryScanLength ? n : BinaryScanLength;
-  for (std::size_t k = 0; k < prefix; ++k) {
+  std::size_t k = 0;
+#if defined(YOMIKU_JCONVERT_SSE2)
+  namespace sd = detail::simd;
+  for (; k + 16 <= prefix; k += 16) {
+    const sd::V v = sd::Load(s + k);
+    const sd::V binary =
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, sd::Splat(0x07)), v), sd::Equal(v, 0xFF));
+    if (sd::Mask(binary) != 0) return ccBinary;
+  }
+#endif
+  for (; k < prefix; ++k) {
     if (s[k] < 0x08 || s[k] == 0xFF) return ccBinary;
   }
 

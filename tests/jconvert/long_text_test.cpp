@@ -1,0 +1,114 @@
+// The block paths of the fast detector and converters against the plain model
+// of reference.h: texts long enough to fill many 8- and 16-byte blocks, made of
+// whole characters of every code mixed with the bytes that the rules single
+// out, so that runs of pairs, kana and escape sequences start and end at every
+// position of a block. Each text is also converted from every offset of it, a
+// view into the middle of a larger buffer.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "hex.h"
+#include "jconvert/jconvert.h"
+#include "reference.h"
+
+namespace yomiku::jconvert {
+namespace {
+
+using test::ToHex;
+
+std::string LongText(std::mt19937& rng) {
+  static constexpr std::uint8_t kTelling[] = {0x1B, 0x8E, 0xDE, 0xDF, 0xA0, 0x80, 0xFF, 0xFD,
+                                              0xEB, 0x7F, 0x0D, 0x0A, 0x09, 0x00, 0x3F};
+  static constexpr std::string_view kEscapes[] = {"\x1B$B", "\x1B$@", "\x1B(J", "\x1B(B",
+                                                  "\x1B(I", "\x1B$",  "\x1B"};
+  std::uniform_int_distribution<int> length(0, 120), kind(0, 99), any(0, 255), jis(0x21, 0x7E),
+      kana(0xA1, 0xDF), sjisLead(0x81, 0x9F), sjisTrail(0x40, 0xFC), ascii(0x20, 0x7E),
+      pick(0, 1000);
+  std::string text;
+  const auto put = [&text](int b) { text.push_back(static_cast<char>(b)); };
+  for (int k = length(rng); k > 0; --k) {
+    const int what = kind(rng);
+    if (what < 25) {  // EUC-JP pair, or JIS pair bytes
+      const int j1 = jis(rng), j2 = jis(rng);
+      if (what < 18) {
+        put(j1 | 0x80), put(j2 | 0x80);
+      } else {
+        put(j1), put(j2);
+      }
+    } else if (what < 45) {  // Shift_JIS pair
+      put(sjisLead(rng)), put(sjisTrail(rng));
+    } else if (what < 55) {  // half-width kana in Shift_JIS or EUC-JP, now and then a mark
+      if (what < 50) put(0x8E);
+      put(kana(rng));
+    } else if (what < 75) {  // ASCII
+      put(ascii(rng));
+    } else if (what < 82) {
+      text += kEscapes[static_cast<std::size_t>(pick(rng)) % std::size(kEscapes)];
+    } else if (what < 92) {
+      put(kTelling[static_cast<std::size_t>(pick(rng)) % std::size(kTelling)]);
+    } else {
+      put(any(rng));
+    }
+  }
+  return text;
+}
+
+void Same(const char* name, const std::string& fast, const std::string& model,
+          std::string_view text) {
+  if (fast != model) {
+    ADD_FAILURE() << name << " of " << ToHex(std::string(text)) << "\n gives " << ToHex(fast)
+                  << "\n model " << ToHex(model);
+  }
+}
+
+TEST(LongTexts, MatchTheModelFromEveryOffset) {
+  std::mt19937 rng(20240917);
+  for (int round = 0; round < 1500 && !HasFailure(); ++round) {
+    const std::string whole = LongText(rng);
+    for (std::size_t from = 0; from <= whole.size() && from < 40 && !HasFailure(); ++from) {
+      const std::string_view text = std::string_view(whole).substr(from);
+      ASSERT_EQ(DetectCharCode(text), reference::DetectCharCode(text)) << ToHex(std::string(text));
+      Same("JisToEuc", JisToEuc(text), reference::JisToEuc(text), text);
+      Same("JisToSjis", JisToSjis(text), reference::JisToSjis(text), text);
+      Same("EucToJis", EucToJis(text), reference::EucToJis(text), text);
+      Same("SjisToJis", SjisToJis(text), reference::SjisToJis(text), text);
+      Same("EucToSjis", EucToSjis(text), reference::EucToSjis(text), text);
+      Same("SjisToEuc", SjisToEuc(text), reference::SjisToEuc(text), text);
+    }
+  }
+}
+
+// 7-bit text with one special byte at every position of a long run: the
+// detector's wide steps must stop at it, and the binary pre-scan must see the
+// bytes of its first 512 and no more.
+TEST(LongTexts, DetectionFindsASingleByteAnywhere) {
+  struct Case {
+    std::uint8_t byte;
+    std::int32_t inPrefix, afterPrefix;
+  };
+  const Case cases[] = {
+      {0x00, ccBinary, ccBinary}, {0x07, ccBinary, ccBinary}, {0xFF, ccBinary, ccBinary},
+      {0x81, ccSjis, ccSjis},     {0xF0, ccEuc, ccEuc},       {0x08, ccAscii, ccAscii},
+      {0x7F, ccAscii, ccAscii},   {0x80, ccAscii, ccAscii},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t at = 0; at < 700; ++at) {
+      std::string text(700, 'a');
+      text[at] = static_cast<char>(c.byte);
+      ASSERT_EQ(DetectCharCode(text), at < BinaryScanLength ? c.inPrefix : c.afterPrefix)
+          << ToHex(std::string(1, static_cast<char>(c.byte))) << " at " << at;
+    }
+  }
+  for (std::size_t at = 0; at + 3 <= 300; ++at) {
+    std::string text(300, 'a');
+    text.replace(at, 3, "\x1B$B");
+    ASSERT_EQ(DetectCharCode(text), ccJis) << "ESC $ B at " << at;
+  }
+}
+
+}  // namespace
+}  // namespace yomiku::jconvert
