@@ -1,4 +1,32 @@
+// Saving the dictionary: the lines longest reading first, in the code and
+// line breaks of the last load, replacing the chosen file only once the new
+// one is complete.
+#include <QCheckBox>
+
+#include "dictionary/save_order.h"
+#include "dictionary/string_list_lb.h"
+#include "jconvert/sjis_literal.h"
+#include "ui/config/config_form.h"
 #include "ui/main/main_form.h"
 
-// Not built yet; see the issue that owns these handlers.
-void TmainForm::SaveMenuItemClick() {}
+using namespace yomiku::literals;
+using yomiku::dictionary::TStringListLB;
+
+void TmainForm::SaveMenuItemClick() {
+  const auto target = services.saveDictionaryFile(this);
+  if (!target) return;
+  // Read now: the setting is the state of the box at the moment of saving.
+  const bool keepBackup =
+      configForm != nullptr && configForm->createBackupFileCheckBox->isChecked();
+
+  const yomiku::platform::BusyCursor busy(services);
+  const TStringListLB output = yomiku::dictionary::BuildSaveList(
+      *dictList, [this](std::string_view text) { DebugOut(text); });
+  DebugOut(u8"保存中"_sjis);
+  const auto backup = output.SaveToFileLB(*target, charCode, returnCode, keepBackup);
+  if (backup == TStringListLB::Backup::SameAsTarget) {
+    DebugOut(
+        u8"保存先がバックアップファイルと同じ名前なので、バックアップを作らずに保存しました"_sjis);
+  }
+  DebugOut(u8"保存完了"_sjis);
+}

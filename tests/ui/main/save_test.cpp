@@ -1,0 +1,137 @@
+// Saving through the File menu: what the file holds, the entry list after,
+// the debug lines in their order, the backup, and a failed save.
+#include <QAction>
+#include <QCheckBox>
+
+#include "jconvert/jconvert.h"
+#include "jconvert/sjis_literal.h"
+#include "platform/errors.h"
+#include "platform/qt/error_box.h"
+#include "platform/qt/sjis_qstring.h"
+#include "tests/support/forms_fixture.h"
+
+using namespace yomiku::literals;
+using namespace yomiku::jconvert;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class SaveTest : public FormsTest {
+ protected:
+  void fill(const Lines& lines) {
+    for (const auto& line : lines) form->dictList->add(line);
+  }
+  Lines entries() const {
+    Lines out;
+    for (std::int32_t i = 0; i < form->dictList->count(); ++i) {
+      out.emplace_back(form->dictList->line(i));
+    }
+    return out;
+  }
+  void saveTo(const std::filesystem::path& path) {
+    services.saveAnswers.push_back(path);
+    form->SaveMenuItem->trigger();
+  }
+  void setBackup(bool on) { configForm->createBackupFileCheckBox->setChecked(on); }
+  static std::string line(std::string_view text) {
+    return std::string(u8"**MESSAGE** "_sjis) + std::string(text);
+  }
+};
+
+TEST_F(SaveTest, CancelledDialogChangesAndLogsNothing) {
+  fill({"a"});
+  services.saveAnswers.push_back(std::nullopt);
+  form->SaveMenuItem->trigger();
+  EXPECT_EQ(services.saveDialogs, 1);
+  EXPECT_EQ(entries(), Lines{"a"});
+  EXPECT_EQ(debugLines(), Lines{});
+}
+
+TEST_F(SaveTest, WritesLongestReadingFirstAndLogsEachStep) {
+  const std::string ka(u8"か"_sjis);
+  fill({"a\tx", "abc\ty", "", "ab", "b\tw", "", ka + "\tz"});
+  form->charCode = ccEuc;
+  form->returnCode = rcLf;
+  saveTo(scratch / "migemo-dict");
+  EXPECT_EQ(ReadFileBytes(scratch / "migemo-dict"), "abc\ty\nab\t\n\xA4\xAB\tz\na\tx\nb\tw\n");
+  EXPECT_EQ(entries(), (Lines{"a\tx", "abc\ty", "", "ab\t", "b\tw", "", ka + "\tz"}));
+  const std::string skipped = line(u8"空列が登録されていますが無視します"_sjis);
+  EXPECT_EQ(debugLines(),
+            (Lines{skipped, skipped, line(u8"保存中"_sjis), line(u8"保存完了"_sjis)}));
+  EXPECT_EQ(services.busyDepth, 0);
+  EXPECT_TRUE(services.errors.empty());
+  EXPECT_FALSE(std::filesystem::exists(scratch / "migemo-dict.bak"));
+}
+
+TEST_F(SaveTest, BeforeAnyLoadEmptyListGivesZeroBytesAndReadingsShiftJisCrLf) {
+  saveTo(scratch / "empty");
+  EXPECT_EQ(ReadFileBytes(scratch / "empty"), "");
+  EXPECT_TRUE(std::filesystem::exists(scratch / "empty"));
+  form->dictList->add(std::string(u8"よみ"_sjis));
+  saveTo(scratch / "one");
+  EXPECT_EQ(ReadFileBytes(scratch / "one"), std::string(u8"よみ\t\r\n"_sjis));
+}
+
+TEST_F(SaveTest, BackupKeepsThePreviousFileWhenTheBoxIsChecked) {
+  const auto dict = scratch / "migemo-dict";
+  WriteFileBytes(dict, "old\r\n");
+  WriteFileBytes(scratch / "migemo-dict.bak", "older\r\n");
+  fill({"a\tx"});
+  setBackup(true);
+  saveTo(dict);
+  EXPECT_EQ(ReadFileBytes(dict), "a\tx\r\n");
+  EXPECT_EQ(ReadFileBytes(scratch / "migemo-dict.bak"), "old\r\n");
+  // Saving twice keeps the first save's result in the backup.
+  form->dictList->add("b\ty");
+  saveTo(dict);
+  EXPECT_EQ(ReadFileBytes(dict), "a\tx\r\nb\ty\r\n");
+  EXPECT_EQ(ReadFileBytes(scratch / "migemo-dict.bak"), "a\tx\r\n");
+  // A new name has nothing to keep; with the box cleared nothing is kept.
+  saveTo(scratch / "dict.txt");
+  EXPECT_FALSE(std::filesystem::exists(scratch / "dict.bak"));
+  setBackup(false);
+  saveTo(dict);
+  EXPECT_EQ(ReadFileBytes(scratch / "migemo-dict.bak"), "a\tx\r\n");
+  EXPECT_TRUE(services.errors.empty());
+}
+
+TEST_F(SaveTest, TargetNamedLikeItsBackupIsSavedWithoutOneAndSaysSo) {
+  WriteFileBytes(scratch / "dict.bak", "old\r\n");
+  fill({"a\tx"});
+  setBackup(true);
+  saveTo(scratch / "dict.bak");
+  EXPECT_EQ(ReadFileBytes(scratch / "dict.bak"), "a\tx\r\n");
+  EXPECT_EQ(
+      debugLines(),
+      (Lines{
+          line(u8"保存中"_sjis),
+          line(
+              u8"保存先がバックアップファイルと同じ名前なので、バックアップを作らずに保存しました"_sjis),
+          line(u8"保存完了"_sjis)}));
+}
+
+TEST_F(SaveTest, FailedSaveShowsTheErrorRestoresTheCursorAndKeepsTheFile) {
+  const auto locked = scratch / "dict.bak";  // a folder: the backup cannot be made
+  std::filesystem::create_directories(locked / "inside");
+  WriteFileBytes(scratch / "dict", "old\r\n");
+  fill({"a"});
+  setBackup(true);
+  saveTo(scratch / "dict");
+  saveTo(scratch / "missing" / "dict");
+  using yomiku::platform::ErrorBoxText;
+  using yomiku::platform::ToQString;
+  EXPECT_EQ(
+      services.errors,
+      (std::vector<QString>{
+          ToQString(ErrorBoxText(u8"バックアップファイルを作れなかった"_sjis)),
+          ToQString(ErrorBoxText(yomiku::platform::FormatMessage(
+              u8"ファイル %s を作成できません"_sjis, (scratch / "missing" / "dict").string())))}));
+  EXPECT_EQ(services.busyDepth, 0);
+  EXPECT_EQ(ReadFileBytes(scratch / "dict"), "old\r\n");
+  // The TAB is appended before the write; the list is otherwise as it was.
+  EXPECT_EQ(entries(), Lines{"a\t"});
+  const Lines lines = debugLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), line(u8"保存完了"_sjis)), 0);
+}
+
+}  // namespace
