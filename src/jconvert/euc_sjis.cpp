@@ -10,6 +10,7 @@
 
 #include "jconvert/jconvert.h"
 #include "jconvert/kernels.h"
+#include "jconvert/simd.h"
 #include "jconvert/swar.h"
 
 namespace yomiku::jconvert {
@@ -123,6 +124,58 @@ std::string EucToSjis(std::string_view text) {
 
   std::size_t i = 0;
   unsigned carry = 0;
+#if defined(YOMIKU_JCONVERT_SSE2)
+  // The same as the eight-byte blocks below, sixteen bytes wide. The byte after
+  // the block is read, so it must lie inside the text.
+  namespace sd = detail::simd;
+  while (i + 17 <= n) {
+    const sd::V v = sd::Load(s + i);
+    const unsigned high = sd::Mask(v);
+    if (high == 0) {  // carry is 0: it would need a first byte 0xA1-0xFE here
+      sd::Store(out, v);
+      out += 16;
+      i += 16;
+      continue;
+    }
+    const unsigned kana = sd::Mask(sd::Equal(v, 0x8E));
+    const unsigned limit = kana ? static_cast<unsigned>(std::countr_zero(kana)) : 16;
+    if (limit == 0) {  // carry is 0: 0x8E ends no pair
+      do {
+        i = EucToSjisUnit(s, n, i, out);
+      } while (i < n && s[i] == 0x8E);
+      continue;
+    }
+    const unsigned inBlock = (1u << limit) - 1;
+    const std::uint8_t after = limit == 16 ? s[i + 16] : 0;
+    const unsigned pairBytes = sd::Mask(sd::InRange<0xA1, 0xFE>(v)) & inBlock;
+    const unsigned pairBytesOn = pairBytes | (InRange(after, 0xA1, 0xFE) ? 0x10000u : 0u);
+    const unsigned leads = sd::RunLeads16(pairBytes & ~carry);
+    const unsigned trails = pairBytes & ~leads;
+    const unsigned fullLeads = leads & (pairBytesOn >> 1);
+    const unsigned question = high & inBlock & ~fullLeads & ~trails;
+
+    const sd::V zero = _mm_setzero_si128();
+    const sd::V previous =
+        _mm_or_si128(_mm_slli_si128(v, 1), _mm_cvtsi32_si128(carry ? s[i - 1] : 0));
+    const sd::V j = _mm_and_si128(v, sd::Splat(0x7F));
+    // JisLeadToSjis: (j1 + 1) >> 1, plus 0x70, or 0xB0 from row 0x5F on.
+    const sd::V lead =
+        _mm_add_epi8(_mm_add_epi8(_mm_avg_epu8(j, zero), sd::Splat(0x70)),
+                     _mm_and_si128(_mm_cmpgt_epi8(j, sd::Splat(0x5E)), sd::Splat(0x40)));
+    // JisTrailToSjis by the parity of the first byte before it.
+    const sd::V evenLead = _mm_cmpeq_epi8(_mm_and_si128(previous, sd::Splat(1)), zero);
+    const sd::V oddTrail =
+        _mm_sub_epi8(_mm_add_epi8(j, sd::Splat(0x1F)), _mm_cmpgt_epi8(j, sd::Splat(0x5F)));
+    const sd::V trail = sd::Select(evenLead, _mm_add_epi8(j, sd::Splat(0x7E)), oddTrail);
+    sd::V converted = sd::Select(sd::Spread(fullLeads), lead, v);
+    converted = sd::Select(sd::Spread(trails), trail, converted);
+    converted = sd::Select(sd::Spread(question), sd::Splat(kQuestion), converted);
+    sd::Store(out, converted);
+    out += limit;
+    i += limit;
+    carry = (fullLeads >> 15) & 1;
+  }
+#endif
   while (sw::kEnabled && i + 8 <= n) {
     const std::uint64_t w = detail::Load64(s + i);
     const std::uint64_t high = w & sw::kHighs;
@@ -178,6 +231,61 @@ std::string SjisToEuc(std::string_view text) {
 
   std::size_t i = 0;
   unsigned carry = 0;
+#if defined(YOMIKU_JCONVERT_SSE2)
+  // The same as the eight-byte blocks below, sixteen bytes wide. The byte after
+  // the block is read, so it must lie inside the text.
+  namespace sd = detail::simd;
+  while (i + 17 <= n) {
+    const sd::V v = sd::Load(s + i);
+    const unsigned high = sd::Mask(v);
+    if (high == 0 && carry == 0) {
+      sd::Store(out, v);
+      out += 16;
+      i += 16;
+      continue;
+    }
+    const sd::V next = sd::Load(s + i + 1);
+    const std::uint8_t after = s[i + 16];
+    const unsigned leadClass =
+        sd::Mask(_mm_or_si128(sd::InRange<0x81, 0xA0>(v), sd::InRange<0xE0, 0xEA>(v)));
+    const unsigned trailClass =
+        sd::Mask(sd::InRange<0x40, 0xFC>(v)) | (InRange(after, 0x40, 0xFC) ? 0x10000u : 0u);
+    const unsigned leads = sd::RunLeads16(leadClass & ~carry);
+    const unsigned trails = (((leads << 1) & trailClass) | carry) & 0xFFFF;
+    const unsigned kana = sd::Mask(sd::InRange<0xA1, 0xDF>(v)) & ~trails;
+    const unsigned limit = kana ? static_cast<unsigned>(std::countr_zero(kana)) : 16;
+    if (limit == 0) {  // carry is 0, or the kana would be a second byte
+      do {
+        i = SjisToEucUnit(s, n, i, out);
+      } while (i < n && InRange(s[i], 0xA1, 0xDF));
+      continue;
+    }
+    const unsigned inBlock = (1u << limit) - 1;
+    const unsigned fullLeads = leads & (trailClass >> 1) & inBlock;
+    const unsigned question = high & inBlock & ~fullLeads & ~trails;
+
+    const sd::V highBit = sd::Splat(0x80);
+    // SjisLeadToJis for the first bytes 0x81-0xA0 and 0xE0-0xEA: twice their low
+    // six bits plus 0x1F, one more when the second byte is 0x9F or above.
+    const sd::V low6 = _mm_and_si128(v, sd::Splat(0x3F));
+    const sd::V lead =
+        _mm_or_si128(_mm_sub_epi8(_mm_add_epi8(_mm_add_epi8(low6, low6), sd::Splat(0x1F)),
+                                  sd::AtLeast<0x9F>(next)),
+                     highBit);
+    // SjisTrailToJis: less 0x1F, 0x20 from 0x80 on, 0x7E from 0x9F on.
+    const sd::V trail = _mm_or_si128(
+        _mm_sub_epi8(_mm_add_epi8(_mm_sub_epi8(v, sd::Splat(0x1F)), sd::AtLeast<0x80>(v)),
+                     _mm_and_si128(sd::AtLeast<0x9F>(v), sd::Splat(0x5E))),
+        highBit);
+    sd::V converted = sd::Select(sd::Spread(fullLeads), lead, v);
+    converted = sd::Select(sd::Spread(trails & inBlock), trail, converted);
+    converted = sd::Select(sd::Spread(question), sd::Splat(kQuestion), converted);
+    sd::Store(out, converted);
+    out += limit;
+    i += limit;
+    carry = limit == 16 ? (fullLeads >> 15) & 1 : 0;
+  }
+#endif
   while (sw::kEnabled && i + 8 <= n) {
     const std::uint64_t w = detail::Load64(s + i);
     const std::uint64_t high = w & sw::kHighs;
