@@ -70,9 +70,18 @@ int OwnerDrawListBox::selectedIndex() const {
   return row(selected.constFirst());
 }
 
+void OwnerDrawListBox::selectItemQuietly(int index) {
+  if (index < 0 || index >= itemCount()) return;
+  programChange_ = true;
+  setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+  programChange_ = false;
+}
+
 void OwnerDrawListBox::keyReleaseEvent(QKeyEvent* event) {
   int key = event->key();
-  if (onKeyUp) onKeyUp(key, event->modifiers());
+  // X11 and Wayland send a release before every repeated press; the original
+  // window system sent one release at the end.
+  if (onKeyUp && !event->isAutoRepeat()) onKeyUp(key, event->modifiers());
   if (key == 0) {
     event->accept();
     return;

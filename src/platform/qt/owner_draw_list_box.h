@@ -31,7 +31,12 @@ class OwnerDrawListBox : public QListWidget {
   void appendItem(std::string_view text);
   // The selected item, -1 for none.
   int selectedIndex() const;
+  // Selects and focuses the item without reporting a click, as the program's
+  // own choice.
+  void selectItemQuietly(int index);
 
+  // Called once per release of a key: a key held down repeats its presses,
+  // not its release.
   std::function<void(int& key, Qt::KeyboardModifiers modifiers)> onKeyUp;
 
  signals:
