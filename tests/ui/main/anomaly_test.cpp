@@ -63,10 +63,10 @@ TEST_F(AnomalyTest, WalksForwardOneAnomalyPerUseThenReportsTheEnd) {
       "g\tclean",
   });
   form->wordsYomiListView->selectOnly(0);
-  const struct { std::string reading; } walk[] = {{"b" + fullWidth}, {"d"}, {"f"}};
-  for (const auto& step : walk) {
-    EXPECT_EQ(search(), (Lines{kSearching, found(step.reading)}));
-    EXPECT_EQ(selectedCaption(), step.reading);
+  const std::string walk[] = {"b" + fullWidth, "d", "f"};
+  for (const std::string& reading : walk) {
+    EXPECT_EQ(search(), (Lines{kSearching, found(reading)}));
+    EXPECT_EQ(selectedCaption(), reading);
     EXPECT_EQ(form->wordsListBox->items(),
               form->wordsYomiListView->words(form->wordsYomiListView->selectedRow()));
   }
