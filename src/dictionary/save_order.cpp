@@ -24,14 +24,23 @@ void FreeBuckets(Buckets& buckets, std::int32_t high) {
   for (std::int32_t i = 0; i <= high; ++i) Buckets::value_type().swap(buckets[i]);
 }
 
+// The lines of a sorted list lie scattered over its memory; asking for the
+// line a little ahead hides most of the wait for each.
+constexpr std::size_t kAhead = 16;
+void Prefetch(const EntryList& list, std::int32_t i) {
+  __builtin_prefetch(list.line(i).data());
+}
+
 }  // namespace
 
 TStringListLB BuildSaveList(EntryList& list, const Logger& log) {
   Buckets buckets(2);
   std::int32_t high = 1;
   std::size_t bytes = 0;
-  std::int32_t lines = 0;
-  for (std::int32_t i = 0; i < list.count(); ++i) {
+  std::size_t lines = 0;
+  const std::int32_t count = list.count();
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (i + static_cast<std::int32_t>(kAhead) < count) Prefetch(list, i + kAhead);
     const std::string_view line = list.line(i);
     if (line.empty()) {
       log(u8"空列が登録されていますが無視します"_sjis);
@@ -44,8 +53,7 @@ TStringListLB BuildSaveList(EntryList& list, const Logger& log) {
       withTab += '\t';
       list.put(i, withTab);
     }
-    // A reading longer than any entry list can hold does not exist: the list
-    // keeps lines far below 2 GiB.
+    // The list holds far less than 2 GiB, so a reading's length fits.
     const auto length = static_cast<std::int32_t>(readingLength);
     if (length > high) high = GrowBuckets(buckets, length + 1) - 1;
     buckets[static_cast<std::size_t>(length)].push_back(i);
@@ -54,9 +62,13 @@ TStringListLB BuildSaveList(EntryList& list, const Logger& log) {
   }
 
   TStringListLB output;
-  output.reserve(static_cast<std::size_t>(lines), bytes);
+  output.reserve(lines, bytes);
   for (std::int32_t length = high; length >= 0; --length) {
-    for (const std::int32_t i : buckets[static_cast<std::size_t>(length)]) output.add(list.line(i));
+    const auto& bucket = buckets[static_cast<std::size_t>(length)];
+    for (std::size_t k = 0; k < bucket.size(); ++k) {
+      if (k + kAhead < bucket.size()) Prefetch(list, bucket[k + kAhead]);
+      output.add(list.line(bucket[k]));
+    }
   }
   FreeBuckets(buckets, high);
   return output;
