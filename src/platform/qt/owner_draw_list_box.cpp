@@ -25,8 +25,10 @@ OwnerDrawListBox::OwnerDrawListBox(QWidget* parent) : QListWidget(parent) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setUniformItemSizes(true);
   setItemDelegate(new FixedHeightDelegate(this));
-  connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (!programChange_ && row >= 0) emit userSelected();
+  // The selection, not the current row: a mouse press moves the current row
+  // before it selects, and the press may end off the list, with no click.
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (!programChange_ && selectedIndex() >= 0) emit userSelected();
   });
   // A click on the item that is already current changes no row; the user has
   // still chosen it.

@@ -119,6 +119,12 @@ void ReportListView::keyPressEvent(QKeyEvent* event) {
   QTableWidget::keyPressEvent(event);
 }
 
+QModelIndex ReportListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+  // Ctrl is what makes a table's Home and End leave the row.
+  if (cursorAction == MoveHome || cursorAction == MoveEnd) modifiers = Qt::ControlModifier;
+  return QTableWidget::moveCursor(cursorAction, modifiers);
+}
+
 void ReportListView::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) updateRowHeight();
   QTableWidget::changeEvent(event);

@@ -57,6 +57,9 @@ class ReportListView : public QTableWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Home and End go to the first and the last row, as in a list; a table
+  // would stay in the row, which is its only column.
+  QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
   void changeEvent(QEvent* event) override;
 
  private:
