@@ -261,6 +261,7 @@ void TmainForm::connectHandlers() {
     guarded([&] { wordsListBoxKeyUp(key, shift); });
   };
   installDrawHandlers();
+  installSearchEditKeyUp();
 }
 
 void TmainForm::FormCreate() {

@@ -106,6 +106,13 @@ class TmainForm : public QMainWindow {
   // Puts the two drawing handlers on the lists.
   void installDrawHandlers();
 
+  // --- page view helpers (main_form_browse.cpp) ---
+  // Focuses and selects the row of the page, or its last row when the page
+  // is shorter.
+  void focusRowOfPage(int row);
+  // Puts the key-up handler on the search box, which has no such event.
+  void installSearchEditKeyUp();
+
   // --- settings ---
   void LoadSettings();
   void SaveSettings();

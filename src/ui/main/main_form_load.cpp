@@ -1,4 +1,46 @@
+// Opening a dictionary: the whole file read, cleaned by the dictionary core
+// and shown from its first entry.
+#include <QLabel>
+#include <stdexcept>
+#include <utility>
+
+#include "dictionary/load_dictionary.h"
+#include "jconvert/sjis_literal.h"
+#include "platform/errors.h"
+#include "platform/file_io.h"
 #include "ui/main/main_form.h"
 
-// Not built yet; see the issue that owns these handlers.
-void TmainForm::FileOpenMenuItemClick() {}
+using namespace yomiku::literals;
+
+void TmainForm::FileOpenMenuItemClick() {
+  const std::optional<std::filesystem::path> path = services.openDictionaryFile(this);
+  if (!path) return;
+  DebugOut(u8"ファイル読み込み中"_sjis);
+  const yomiku::platform::BusyCursor busy(services);
+  std::string bytes = yomiku::platform::ReadWholeFile(*path);
+  DebugOut(u8"完了"_sjis);
+
+  // The new list is built apart, so that a load that fails part-way (too
+  // large, out of memory) leaves the old dictionary as it was.
+  yomiku::dictionary::LoadedDictionary loaded;
+  try {
+    loaded = yomiku::dictionary::LoadDictionary(
+        std::move(bytes), [this](std::string_view line) { DebugOut(line); },
+        [this] { services.beepQuestion(); });
+  } catch (const std::length_error&) {
+    throw yomiku::platform::EConvertError(yomiku::platform::FormatMessage(
+        u8"ファイル %s は大きすぎて読み込めません"_sjis, yomiku::platform::PathForMessage(*path)));
+  }
+  *dictList = std::move(loaded.entries);
+  charCode = loaded.charCode;
+  returnCode = loaded.returnCode;
+
+  if (dictList->empty()) {
+    // No row may stand without an entry behind it.
+    wordsYomiListView->clearRows();
+    wordsListBox->setItems({});
+    yomiCaptionPanel->clear();
+  }
+  topIndex = 0;
+  ShowPage();
+}

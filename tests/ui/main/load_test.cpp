@@ -1,0 +1,161 @@
+// Opening a dictionary through the File menu: the dialog, the debug lines,
+// the beeps, the codes kept for the next save, and the failures that must
+// leave the dictionary on screen as it was.
+#include <QAction>
+#include <QLabel>
+
+#include "jconvert/jconvert.h"
+#include "jconvert/sjis_literal.h"
+#include "platform/errors.h"
+#include "platform/file_io.h"
+#include "platform/qt/error_box.h"
+#include "platform/qt/sjis_qstring.h"
+#include "tests/support/forms_fixture.h"
+
+using namespace yomiku::literals;
+using yomiku::platform::FromQStringLossy;
+using yomiku::platform::ToQString;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class LoadTest : public FormsTest {
+ protected:
+  void SetUp() override {
+    FormsTest::SetUp();
+    form->countPerPage = 20;
+  }
+
+  // Opens the file through the menu, the dialog answering with its path.
+  void open(const std::filesystem::path& path) {
+    services.openAnswers.emplace_back(path);
+    form->FileOpenMenuItem->trigger();
+  }
+  std::filesystem::path write(std::string_view name, std::string_view bytes) {
+    const std::filesystem::path path = scratch / name;
+    WriteFileBytes(path, bytes);
+    return path;
+  }
+
+  Strings entries() const {
+    Strings lines;
+    for (std::int32_t i = 0; i < form->dictList->count(); ++i) {
+      lines.emplace_back(form->dictList->line(i));
+    }
+    return lines;
+  }
+  Strings captions() const {
+    Strings list;
+    for (int row = 0; row < form->wordsYomiListView->rows(); ++row) {
+      list.push_back(form->wordsYomiListView->caption(row));
+    }
+    return list;
+  }
+  static Strings messages(std::initializer_list<std::string_view> texts) {
+    Strings lines;
+    for (std::string_view text : texts) lines.push_back(std::string(u8"**MESSAGE** "_sjis) += text);
+    return lines;
+  }
+};
+
+TEST_F(LoadTest, OpensAnEucFileAndShowsItsFirstPage) {
+  // "かん⇥感↵↵あ⇥亜↵" in EUC-JP with LF, an empty line in the middle.
+  open(write("migemo-dict", "\xa4\xab\xa4\xf3\t\xb4\xb6\n\n\xa4\xa2\t\xb0\xa1\n"));
+  EXPECT_EQ(form->charCode, yomiku::jconvert::ccEuc);
+  EXPECT_EQ(form->returnCode, yomiku::jconvert::rcLf);
+  EXPECT_EQ(entries(), (Strings{std::string(u8"あ\t亜"_sjis), std::string(u8"かん\t感"_sjis)}));
+  EXPECT_EQ(form->topIndex, 0);
+  EXPECT_EQ(captions(), (Strings{std::string(u8"あ"_sjis), std::string(u8"かん"_sjis)}));
+  EXPECT_EQ(form->wordsYomiListView->words(1), Strings{std::string(u8"感"_sjis)});
+  EXPECT_EQ(debugLines(),
+            messages({u8"ファイル読み込み中"_sjis, u8"完了"_sjis, u8"文字コード変換"_sjis,
+                      u8"完了"_sjis, u8"ソート中"_sjis, u8"ソート完了"_sjis, u8"チェック中"_sjis,
+                      u8"空行読み飛ばし"_sjis, u8"チェック完了"_sjis}));
+  EXPECT_EQ(services.questionBeeps, 1);
+  EXPECT_EQ(services.busyDepth, 0);
+  EXPECT_TRUE(services.errors.empty());
+}
+
+TEST_F(LoadTest, CancelledDialogChangesNothing) {
+  form->dictList->add("a\tx");
+  services.openAnswers.emplace_back(std::nullopt);
+  form->FileOpenMenuItem->trigger();
+  EXPECT_EQ(services.openDialogs, 1);
+  EXPECT_EQ(entries(), Strings{"a\tx"});
+  EXPECT_TRUE(debugLines().empty());
+  EXPECT_EQ(services.busyDepth, 0);
+}
+
+TEST_F(LoadTest, SecondLoadReplacesTheFirstAndStartsAtItsFirstEntry) {
+  std::string first;
+  for (int i = 10; i < 60; ++i) first += "a" + std::to_string(i) + "\tx\r\n";
+  open(write("first", first));
+  form->topIndex = 30;
+  form->ShowPage();
+  form->wordsYomiListView->selectOnly(2);
+
+  open(write("second", "b\ty\rc\tz\r"));
+  EXPECT_EQ(entries(), (Strings{"b\ty", "c\tz"}));
+  EXPECT_EQ(form->returnCode, yomiku::jconvert::rcCr);
+  EXPECT_EQ(form->charCode, yomiku::jconvert::ccAscii);
+  EXPECT_EQ(form->topIndex, 0);
+  EXPECT_EQ(captions(), (Strings{"b", "c"}));
+}
+
+TEST_F(LoadTest, FileThatCannotBeOpenedChangesNothing) {
+  open(write("migemo-dict", "a\tx\r\n"));
+  const std::size_t linesBefore = debugLines().size();
+  const struct {
+    const char* name;
+    std::filesystem::path path;
+  } cases[] = {{"missing", scratch / "no such file"}, {"a folder", scratch.path()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    services.errors.clear();
+    open(c.path);
+    ASSERT_EQ(services.errors.size(), 1u);
+    EXPECT_EQ(services.errors[0],
+              ToQString(yomiku::platform::ErrorBoxText(yomiku::platform::FormatMessage(
+                  u8"ファイル %s は開けません"_sjis, yomiku::platform::PathForMessage(c.path)))));
+    EXPECT_EQ(entries(), Strings{"a\tx"});
+    EXPECT_EQ(form->charCode, yomiku::jconvert::ccAscii);
+    EXPECT_EQ(form->returnCode, yomiku::jconvert::rcCrLf);
+    EXPECT_EQ(captions(), Strings{"a"});
+    EXPECT_EQ(services.busyDepth, 0);  // the cursor comes back after the error too
+  }
+  // Only the first line of each attempt was written.
+  const Strings lines = debugLines();
+  EXPECT_EQ(Strings(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end()),
+            messages({u8"ファイル読み込み中"_sjis, u8"ファイル読み込み中"_sjis}));
+}
+
+TEST_F(LoadTest, FileWithoutEntriesClearsTheViewOfTheOldOne) {
+  open(write("migemo-dict", "a\tx\r\n"));
+  form->wordsYomiListView->selectOnly(0);
+  ASSERT_EQ(FromQStringLossy(form->yomiCaptionPanel->text()), "a");
+
+  open(write("empty", ""));
+  EXPECT_EQ(form->dictList->count(), 0);
+  EXPECT_EQ(form->wordsYomiListView->rows(), 0);
+  EXPECT_EQ(form->wordsListBox->itemCount(), 0);
+  EXPECT_TRUE(form->yomiCaptionPanel->text().isEmpty());
+  EXPECT_EQ(debugLines().back(),
+            messages({u8"調べられてないか、辞書が読み込まれてないので調べない"_sjis}).front());
+
+  // Blank lines only: one stays, shown as a row of its own.
+  open(write("blank", "\r\n\r\n"));
+  EXPECT_EQ(entries(), Strings{""});
+  EXPECT_EQ(captions(), Strings{""});
+  EXPECT_EQ(services.questionBeeps, 1);
+}
+
+TEST_F(LoadTest, BinaryFileLoadsAsLinesOfBytes) {
+  open(write("binary", std::string("\x01\x02\xff\n\x80\x81", 6)));
+  EXPECT_EQ(form->charCode, yomiku::jconvert::ccBinary);
+  EXPECT_EQ(entries(), (Strings{"\x01\x02\xff", "\x80\x81"}));
+  EXPECT_EQ(form->wordsYomiListView->rows(), 2);
+  EXPECT_TRUE(services.errors.empty());
+}
+
+}  // namespace
