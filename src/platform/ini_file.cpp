@@ -279,7 +279,9 @@ void IniFile::updateFile() const {
   bool ok = true;
   struct stat old {};
   if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-    (void)::fchmod(fd, old.st_mode & 07777);  // keep the old file's permissions
+    // Keep the old file's permissions, but the program must be able to read
+    // back what it writes: a file it could not read is not made so again.
+    (void)::fchmod(fd, (old.st_mode & 07777) | S_IRUSR | S_IWUSR);
   }
   std::string_view rest = bytes;
   while (ok && !rest.empty()) {

@@ -57,9 +57,9 @@ void TmainForm::LoadSettings() {
   try {
     ini.emplace(settingsFile);
   } catch (const yomiku::platform::Error&) {
-    // A file that is there but cannot be read is left alone: writing it back
-    // would replace what it holds with nothing. The run starts with every
-    // default and the error is reported.
+    // A file that is there but cannot be read is not rewritten now: the run
+    // starts with every default and the error is reported. The close writes
+    // this run's settings.
     readSettings(IniFile::fromBytes({}), c);
     c.ApplyButtonClick();
     throw;
@@ -80,9 +80,15 @@ void TmainForm::LoadSettings() {
 void TmainForm::SaveSettings() {
   if (configForm == nullptr) return;
   const TconfigForm& c = *configForm;
-  // A file that cannot be read is not overwritten (the error says so): it may
-  // hold sections of its own that a rewrite would lose.
-  IniFile ini(settingsFile);
+  // A file that cannot be read was reported at start-up; the settings of this
+  // run are written all the same, so that the next start finds them.
+  std::optional<IniFile> file;
+  try {
+    file.emplace(settingsFile);
+  } catch (const yomiku::platform::Error&) {
+    file.emplace(IniFile::fromBytes({}, settingsFile));
+  }
+  IniFile& ini = *file;
   ini.writeInteger(kGeneral, "CountPerPage", c.countPerPageSpinEditEx->Value());
   ini.writeBool(kGeneral, "CreateBackupFile", c.createBackupFileCheckBox->isChecked());
   ini.writeBool(kGeneral, "ShowGridLine", c.showGridLineCheckBox->isChecked());

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <functional>
 
+#include <unistd.h>
+
 #include "jconvert/sjis_literal.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
@@ -180,7 +182,9 @@ TEST_F(SettingsTest, FileThatCannotBeWrittenIsReportedAtStartAndClose) {
   EXPECT_EQ(services.errors[1], cannotCreate);
 }
 
-TEST_F(SettingsTest, FileThatCannotBeReadIsReportedAndNeverOverwritten) {
+// The close writes the settings as usual; a folder in the file's place cannot
+// be replaced, so that write fails too, and the folder is left as it was.
+TEST_F(SettingsTest, FileThatCannotBeReadIsReportedAndLeftWhenItCannotBeReplaced) {
   closeForms();
   std::filesystem::remove(settingsFile);
   std::filesystem::create_directory(settingsFile);
@@ -195,9 +199,24 @@ TEST_F(SettingsTest, FileThatCannotBeReadIsReportedAndNeverOverwritten) {
   EXPECT_EQ(form->wordsListBox->font().pointSize(), 9);
   closeForms();
   ASSERT_EQ(services.errors.size(), 2u);
-  EXPECT_EQ(services.errors[1], cannotOpen);
+  EXPECT_EQ(services.errors[1], errorText(u8"ファイル %s を作成できません"_sjis, settingsFile));
   EXPECT_TRUE(std::filesystem::is_directory(settingsFile));
   EXPECT_EQ(ReadFileBytes(settingsFile / "inside"), "kept");
+}
+
+TEST_F(SettingsTest, UnreadableFileGivesDefaultsAndTheCloseWritesThisRunsSettings) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000";
+  closeForms();
+  WriteFileBytes(settingsFile, "[General]\r\nCountPerPage=50\r\n");
+  std::filesystem::permissions(settingsFile, std::filesystem::perms::none);
+  startForms();
+  ASSERT_EQ(services.errors.size(), 1u);
+  EXPECT_EQ(services.errors[0], errorText(u8"ファイル %s は開けません"_sjis, settingsFile));
+  EXPECT_EQ(form->countPerPage, 20);
+  c().countPerPageSpinEditEx->setValue(30);
+  closeForms();
+  EXPECT_EQ(services.errors.size(), 1u);
+  EXPECT_NE(ReadFileBytes(settingsFile).find("CountPerPage=30\r\n"), std::string::npos);
 }
 
 }  // namespace
