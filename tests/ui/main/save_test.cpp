@@ -134,4 +134,33 @@ TEST_F(SaveTest, FailedSaveShowsTheErrorRestoresTheCursorAndKeepsTheFile) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), line(u8"保存完了"_sjis)), 0);
 }
 
+TEST_F(SaveTest, DictionaryInSaveOrderLoadsAndSavesBackByteForByte) {
+  // Longest reading first; within one length in reading order, as a load
+  // leaves them.
+  const std::string sjis(
+      u8"しゅくだい\t宿題\tシュクダイ\n"
+      "にほんご\t日本語\n"
+      "かな\t仮名\tｶﾅ\n"
+      "abc\tＡＢＣ\tabc\n"
+      "a\t\n"_sjis);
+  for (const std::int32_t code : {ccSjis, ccEuc, ccJis}) {
+    for (const std::string_view lineBreak : {"\r\n", "\r", "\n"}) {
+      std::string text = sjis;
+      for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos;) {
+        text.replace(at, 1, lineBreak);
+        at += lineBreak.size();
+      }
+      // ISO-2022-JP has no half-width katakana.
+      if (code == ccJis) text.erase(text.find(u8"\tｶﾅ"_sjis), u8"\tｶﾅ"_sjis.size());
+      const std::string file = ConvertCharCode(text, code);
+      WriteFileBytes(scratch / "in", file);
+      services.openAnswers.push_back(scratch / "in");
+      form->FileOpenMenuItem->trigger();
+      saveTo(scratch / "out");
+      EXPECT_EQ(ReadFileBytes(scratch / "out"), file) << code << " " << lineBreak.size();
+    }
+  }
+  EXPECT_TRUE(services.errors.empty());
+}
+
 }  // namespace
