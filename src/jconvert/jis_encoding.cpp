@@ -4,13 +4,16 @@
 // ESC ( J (JIS X 0201 Roman) before any byte up to 0x7F met in two-byte mode.
 // Nothing is written after the last byte, so a text that ends in two-byte mode
 // stays there.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "jconvert/jconvert.h"
 #include "jconvert/kernels.h"
+#include "jconvert/simd.h"
 
 namespace yomiku::jconvert {
 namespace {
@@ -41,23 +44,101 @@ std::size_t CopySevenBitRun(const std::uint8_t* s, std::size_t n, std::size_t i,
   return i;
 }
 
-// The converter for one source code: `unit` converts the character that starts
-// at i (its first byte above 0x7F), writes two bytes and returns the next i.
-template <typename Unit>
-std::string ToJis(std::string_view text, std::size_t bound, Unit unit) {
+#if defined(YOMIKU_JCONVERT_SSE2)
+namespace sd = detail::simd;
+
+// The escape sequences as the bytes of little-endian words, for the block paths.
+constexpr std::uint32_t kToTwoByte32 = 0x42241B, kToOneByte32 = 0x4A281B;
+
+// Bit k of the result is set when byte k of the 64 at p passes `test`.
+template <typename Test>
+std::uint64_t Mask64(const std::uint8_t* p, Test test) {
+  const auto part = [&](int k) {
+    return static_cast<std::uint64_t>(sd::Mask(test(sd::Load(p + 16 * k))));
+  };
+  return part(0) | part(1) << 16 | part(2) << 32 | part(3) << 48;
+}
+
+// Windows of 64 bytes while the text holds 16 more after the window, so that a
+// run can be converted sixteen bytes at a time and a kana read without a
+// bounds check. One pass over a window finds its bytes above 0x7F and its
+// kana, so that going from one run to the next is a few bit operations. A run
+// of two-byte mode holds pairs from its start and ends at the first byte up to
+// 0x7F or kana in a first byte's place. Returns the next position; the mode
+// carries on from there.
+template <typename Code>
+std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::uint8_t*& out,
+                      bool& twoByte) {
+  constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
+  while (i + 80 <= n) {
+    const std::size_t base = i;
+    const std::uint64_t high = Mask64(s + base, [](sd::V v) { return v; });
+    const std::uint64_t kana = Mask64(s + base, Code::IsKana);
+    // Bit k: byte k ends a run of two-byte mode when it stands in a first byte's place.
+    const std::uint64_t endsPairs = ~high | kana;
+    while (i < base + 64) {
+      const unsigned at = static_cast<unsigned>(i - base);
+      const std::uint64_t ahead = twoByte ? (endsPairs >> at) & kEvenBits : high >> at;
+      unsigned length = ahead ? static_cast<unsigned>(std::countr_zero(ahead)) : 64 - at;
+      // A pair that the window's end cuts is converted whole.
+      if (twoByte) length = (length + 1) & ~1u;
+      // Most runs are shorter than 16 bytes: the first block is written
+      // whatever the length, and the bytes past it are overwritten later.
+      for (unsigned k = 0;;) {
+        const sd::V v = sd::Load(s + i + k);
+        sd::Store(out + k, twoByte ? Code::Pairs(v) : v);
+        k += 16;
+        if (k >= length) break;
+      }
+      out += length;
+      i += length;
+      if (ahead == 0) continue;
+      if (twoByte && s[i] > 0x7F) {  // a kana
+        i = Code::Unit(s, n, i, out);
+        out += 2;
+        continue;
+      }
+      // The escape sequence as one four-byte store, its fourth byte overwritten later.
+      const std::uint32_t sequence = twoByte ? kToOneByte32 : kToTwoByte32;
+      std::memcpy(out, &sequence, 4);
+      out += 3;
+      twoByte = !twoByte;
+    }
+  }
+  return i;
+}
+#endif
+
+// The converter for one source code: Code::Unit converts the character that
+// starts at i (its first byte above 0x7F), writes two bytes and returns the
+// next i. `bound` is the longest result; the block paths may write up to 16
+// bytes past the end of what they keep.
+template <typename Code>
+std::string ToJis(std::string_view text, std::size_t bound) {
   const std::uint8_t* s = detail::Bytes(text);
   const std::size_t n = text.size();
-  std::string result(bound, '\0');
+  std::string result(bound + 16, '\0');
   auto* const begin = reinterpret_cast<std::uint8_t*>(result.data());
   std::uint8_t* out = begin;
 
   std::size_t i = 0;
+#if defined(YOMIKU_JCONVERT_SSE2)
+  bool twoByte = false;
+  i = JisBlocks<Code>(s, n, i, out, twoByte);
+  if (twoByte) {
+    while (i < n && s[i] > 0x7F) {
+      i = Code::Unit(s, n, i, out);
+      out += 2;
+    }
+    if (i < n) out = Put3(out, kToOneByte);
+  }
+#endif
   while (i < n) {
     i = CopySevenBitRun(s, n, i, out);
     if (i >= n) break;
     out = Put3(out, kToTwoByte);
     do {
-      i = unit(s, n, i, out);
+      i = Code::Unit(s, n, i, out);
       out += 2;
     } while (i < n && s[i] > 0x7F);
     if (i >= n) break;
@@ -67,34 +148,66 @@ std::string ToJis(std::string_view text, std::size_t bound, Unit unit) {
   return result;
 }
 
+struct FromEuc {
+  static std::size_t Unit(const std::uint8_t* s, std::size_t n, std::size_t i, std::uint8_t* out) {
+    const std::uint8_t b = s[i];
+    if (b == 0x8E) return i + detail::EucKana(s, n, i, out);
+    out[0] = b & 0x7F;
+    out[1] = ByteAt(s, n, i + 1) & 0x7F;
+    return i + 2;
+  }
+#if defined(YOMIKU_JCONVERT_SSE2)
+  static sd::V IsKana(sd::V v) {
+    return sd::Equal(v, 0x8E);
+  }
+  static sd::V Pairs(sd::V v) {
+    return _mm_and_si128(v, sd::Splat(0x7F));
+  }
+#endif
+};
+
+struct FromSjis {
+  static std::size_t Unit(const std::uint8_t* s, std::size_t n, std::size_t i, std::uint8_t* out) {
+    const std::uint8_t b = s[i];
+    if (b >= 0xA1 && b <= 0xDF) return i + detail::SjisKana(s, n, i, out);
+    detail::WriteSjisPairAsJis(out, b, ByteAt(s, n, i + 1), 0);
+    return i + 2;
+  }
+#if defined(YOMIKU_JCONVERT_SSE2)
+  static sd::V IsKana(sd::V v) {
+    return sd::InRange<0xA1, 0xDF>(v);
+  }
+  // SjisPairToJis on eight pairs, the first bytes in the even lanes; every
+  // step modulo 256, as the arithmetic is applied to any pair unchecked.
+  static sd::V Pairs(sd::V v) {
+    const sd::V next = _mm_srli_si128(v, 1);
+    const sd::V base = _mm_sub_epi8(_mm_sub_epi8(v, sd::Splat(0x70)),
+                                    _mm_and_si128(sd::AtLeast<0xA0>(v), sd::Splat(0x40)));
+    // Adding the compare result lowers j1 by one where the second byte is below 0x9F.
+    const sd::V lowers = _mm_andnot_si128(sd::AtLeast<0x9F>(next), sd::Splat(0xFF));
+    const sd::V lead = _mm_add_epi8(_mm_add_epi8(base, base), lowers);
+    const sd::V trail =
+        _mm_sub_epi8(_mm_add_epi8(_mm_sub_epi8(v, sd::Splat(0x1F)), sd::AtLeast<0x80>(v)),
+                     _mm_and_si128(sd::AtLeast<0x9F>(v), sd::Splat(0x5E)));
+    const sd::V oddLanes = _mm_set1_epi16(static_cast<short>(0xFF00));
+    return sd::Select(oddLanes, trail, lead);
+  }
+#endif
+};
+
 }  // namespace
 
 std::string EucToJis(std::string_view text) {
   // Worst case: a byte up to 0x7F and a pair in turn, each with its escape
   // sequence (9 bytes for 3), and a last lead byte paired with the 0 after the text.
-  const std::size_t bound = 3 * text.size() + 8;
-  return ToJis(text, bound,
-               [](const std::uint8_t* s, std::size_t n, std::size_t i, std::uint8_t* out) {
-                 const std::uint8_t b = s[i];
-                 if (b == 0x8E) return i + detail::EucKana(s, n, i, out);
-                 out[0] = b & 0x7F;
-                 out[1] = ByteAt(s, n, i + 1) & 0x7F;
-                 return i + 2;
-               });
+  return ToJis<FromEuc>(text, 3 * text.size() + 8);
 }
 
 std::string SjisToJis(std::string_view text) {
   // Worst case: a byte up to 0x7F and a one-byte kana in turn, each with its
   // escape sequence (9 bytes for 2).
   const std::size_t n = text.size();
-  const std::size_t bound = 4 * n + n / 2 + 8;
-  return ToJis(text, bound,
-               [](const std::uint8_t* s, std::size_t n, std::size_t i, std::uint8_t* out) {
-                 const std::uint8_t b = s[i];
-                 if (b >= 0xA1 && b <= 0xDF) return i + detail::SjisKana(s, n, i, out);
-                 detail::WriteSjisPairAsJis(out, b, ByteAt(s, n, i + 1), 0);
-                 return i + 2;
-               });
+  return ToJis<FromSjis>(text, 4 * n + n / 2 + 8);
 }
 
 }  // namespace yomiku::jconvert

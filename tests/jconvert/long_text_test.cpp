@@ -27,7 +27,7 @@ std::string LongText(std::mt19937& rng) {
                                                   "\x1B(I", "\x1B$",  "\x1B"};
   std::uniform_int_distribution<int> length(0, 120), kind(0, 99), any(0, 255), jis(0x21, 0x7E),
       kana(0xA1, 0xDF), sjisLead(0x81, 0x9F), sjisTrail(0x40, 0xFC), ascii(0x20, 0x7E),
-      pick(0, 1000);
+      pick(0, 1000), run(8, 60);
   std::string text;
   const auto put = [&text](int b) { text.push_back(static_cast<char>(b)); };
   for (int k = length(rng); k > 0; --k) {
@@ -50,8 +50,17 @@ std::string LongText(std::mt19937& rng) {
       text += kEscapes[static_cast<std::size_t>(pick(rng)) % std::size(kEscapes)];
     } else if (what < 92) {
       put(kTelling[static_cast<std::size_t>(pick(rng)) % std::size(kTelling)]);
-    } else {
+    } else if (what < 97) {
       put(any(rng));
+    } else {  // a long run of pairs of one code, which crosses blocks and windows
+      const bool sjis = what == 99;
+      for (int pairs = run(rng); pairs > 0; --pairs) {
+        if (sjis) {
+          put(sjisLead(rng)), put(sjisTrail(rng));
+        } else {
+          put(jis(rng) | (what == 98 ? 0x80 : 0)), put(jis(rng) | (what == 98 ? 0x80 : 0));
+        }
+      }
     }
   }
   return text;
