@@ -96,9 +96,12 @@ void ReportListView::clearSelectionOnly() {
 void ReportListView::deleteSelectedRow() {
   const int row = selectedRow();
   if (row < 0) return;
+  // Removing the focused row moves the focus and the selection on to the
+  // next row while the row is still in the model; whoever hears that change
+  // must still find the row's caption and words in their old places.
+  removeRow(row);
   captions_.erase(captions_.begin() + row);
   words_.erase(words_.begin() + row);
-  removeRow(row);
 }
 
 void ReportListView::beginUpdate() {

@@ -388,6 +388,21 @@ TEST_F(EditTest, DeletingAReadingOnKeyPressKeepsThePageAndSelectsTheNextRow) {
   EXPECT_EQ(form->topIndex, 0);
 }
 
+// As after a click: the deleted row was also the focused one, and the view
+// moves focus and selection on to the next row while it removes the row.
+TEST_F(EditTest, TheWordListFollowsTheRowSelectedAfterTheFocusedRowIsDeleted) {
+  load({"a\t1", "b\t2", "c\t3", "d\t4"});
+  form->wordsYomiListView->focusAndSelect(1);
+  pressDeleteInReadings(Qt::ControlModifier);
+  EXPECT_EQ(selectedCaption(), "c");
+  EXPECT_EQ(items(), Lines{"3"});
+  EXPECT_EQ(form->yomiCaptionPanel->text(), QStringLiteral("c"));
+  form->wordsYomiListView->focusAndSelect(2);  // the last row
+  pressDeleteInReadings(Qt::ControlModifier);
+  EXPECT_EQ(selectedCaption(), "c");
+  EXPECT_EQ(items(), Lines{"3"});
+}
+
 TEST_F(EditTest, AfterDeletingAReadingThePageIsOneRowShortUntilItIsBuiltAgain) {
   Lines many;
   for (int i = 0; i < 45; ++i) many.push_back(std::to_string(100 + i) + "\tw");
