@@ -138,11 +138,13 @@ TEST_F(BrowseTest, PagingKeepsTheWordListOfTheLastSelectedRow) {
   EXPECT_EQ(caption(), "r23");
   EXPECT_EQ(words(), (Strings{"r23-a", "r23-b"}));
   EXPECT_EQ(form->wordsListBox->selectedIndex(), -1);
+  form->wordsListBox->setCurrentRow(1);
 
   form->ShowNextButton->click();
   EXPECT_EQ(form->wordsYomiListView->selectedRow(), -1);
   EXPECT_EQ(caption(), "r23");
   EXPECT_EQ(words(), (Strings{"r23-a", "r23-b"}));
+  EXPECT_EQ(form->wordsListBox->selectedIndex(), 1);  // the word list was left alone
 }
 
 // The keyboard on N = 95, P = 20. The key goes through the list view as the
