@@ -87,17 +87,25 @@ void EntryList::setText(std::string_view text) {
   if (const void* nul = std::memchr(text.data(), 0, text.size())) {
     text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
   }
+  adoptText(std::string(text));
+}
+
+void EntryList::adoptText(std::string&& text) {
+  if (const void* nul = std::memchr(text.data(), 0, text.size())) {
+    text.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+  }
   if (text.size() > kMaxBytes) throw std::length_error("entry list too large");
 
-  // Count the line ends first so that the table is allocated once.
-  const auto breaks = static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }));
-  std::string arena(text);
+  // Count the line ends first so that the table is allocated once; two plain
+  // counts vectorise where one count of either byte does not.
+  const std::size_t breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n') +
+                                                      std::count(text.begin(), text.end(), '\r'));
   std::vector<Span> spans;
   spans.reserve(breaks + 1);
 
-  const char* const begin = arena.data();
-  const char* const end = begin + arena.size();
+  // The text itself becomes the arena; the line ends stay in it unused.
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
   const char* p = begin;
   while (p < end) {
     const char* q = p;
@@ -107,7 +115,7 @@ void EntryList::setText(std::string_view text) {
     p = (*q == '\r' && q + 1 < end && q[1] == '\n') ? q + 2 : q + 1;
   }
 
-  arena_ = std::move(arena);
+  arena_ = std::move(text);
   spans_ = std::move(spans);
   garbage_ = arena_.size();
   for (const Span& s : spans_) garbage_ -= s.size;

@@ -36,6 +36,8 @@ class EntryList {
   // any mix (LF CR is two ends with an empty line between), a final line end
   // adds no empty line, and the first NUL ends the text.
   void setText(std::string_view text);
+  // The same, taking the text's storage as its own.
+  void adoptText(std::string&& text);
 
   // Brings the list into reading order (see CompareLines).
   void sort();

@@ -20,11 +20,9 @@ LoadedDictionary LoadDictionary(std::string bytes, const Logger& log,
   loaded.charCode = jconvert::DetectCharCode(bytes);
   loaded.returnCode = jconvert::DetectReturnCode(bytes);
   std::string text = jconvert::ConvertCharCode(bytes, jconvert::ccSjis);
-  // The raw bytes are not needed any more; the list is about to take a copy
-  // of the text.
+  // The raw bytes are not needed any more; the list takes the text's storage.
   std::string().swap(bytes);
-  loaded.entries.setText(text);
-  std::string().swap(text);
+  loaded.entries.adoptText(std::move(text));
   say(u8"完了"_sjis);
 
   say(u8"ソート中"_sjis);
