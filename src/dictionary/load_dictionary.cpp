@@ -19,10 +19,9 @@ LoadedDictionary LoadDictionary(std::string bytes, const Logger& log,
   say(u8"文字コード変換"_sjis);
   loaded.charCode = jconvert::DetectCharCode(bytes);
   loaded.returnCode = jconvert::DetectReturnCode(bytes);
-  std::string text = jconvert::ConvertCharCode(bytes, jconvert::ccSjis);
-  // The raw bytes are not needed any more; the list takes the text's storage.
-  std::string().swap(bytes);
-  loaded.entries.adoptText(std::move(text));
+  // A Shift_JIS file is its own text: neither the conversion nor the list
+  // copies it.
+  loaded.entries.adoptText(jconvert::ConvertCharCodeOwned(std::move(bytes), jconvert::ccSjis));
   say(u8"完了"_sjis);
 
   say(u8"ソート中"_sjis);

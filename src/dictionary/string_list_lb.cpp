@@ -1,6 +1,7 @@
 #include "dictionary/string_list_lb.h"
 
 #include <cstring>
+#include <utility>
 
 #include "dictionary/save_order.h"
 #include "jconvert/jconvert.h"
@@ -51,7 +52,7 @@ void TStringListLB::SaveToStreamLB(platform::ByteSink& stream, std::int32_t char
   // ConvertCharCode returns any other target's text as it is; skipping it
   // then saves the detection and a copy of the whole file.
   if (charCode == jc::ccJis || charCode == jc::ccEuc || charCode == jc::ccSjis) {
-    text = jc::ConvertCharCode(text, charCode);
+    text = jc::ConvertCharCodeOwned(std::move(text), charCode);
   }
   if (text.empty()) return;
   if (stream.write(text) != text.size()) {

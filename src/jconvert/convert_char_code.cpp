@@ -2,26 +2,45 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "jconvert/jconvert.h"
 
 namespace yomiku::jconvert {
 
-std::string ConvertCharCode(std::string_view text, std::int32_t target) {
+namespace {
+
+using Converter = std::string (*)(std::string_view);
+
+// The converter that turns text of the detected code into target; nothing
+// when the text stays as it is.
+Converter converterFor(std::string_view text, std::int32_t target) {
   const std::int32_t code = DetectCharCode(text);
   const bool jis = code == ccJis || code == ccJisOld;
   if (target == ccEuc) {
-    if (jis) return JisToEuc(text);
-    if (code == ccSjis) return SjisToEuc(text);
+    if (jis) return JisToEuc;
+    if (code == ccSjis) return SjisToEuc;
   } else if (target == ccSjis) {
-    if (jis) return JisToSjis(text);
-    if (code == ccEuc) return EucToSjis(text);
+    if (jis) return JisToSjis;
+    if (code == ccEuc) return EucToSjis;
   } else if (target == ccJis) {
     // A text with ESC $ @ stays as it is.
-    if (code == ccEuc) return EucToJis(text);
-    if (code == ccSjis) return SjisToJis(text);
+    if (code == ccEuc) return EucToJis;
+    if (code == ccSjis) return SjisToJis;
   }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string ConvertCharCode(std::string_view text, std::int32_t target) {
+  if (const Converter convert = converterFor(text, target)) return convert(text);
   return std::string(text);
+}
+
+std::string ConvertCharCodeOwned(std::string&& text, std::int32_t target) {
+  if (const Converter convert = converterFor(text, target)) return convert(text);
+  return std::move(text);
 }
 
 }  // namespace yomiku::jconvert

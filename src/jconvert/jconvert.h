@@ -19,6 +19,9 @@ constexpr std::size_t BinaryScanLength = 512;
 std::int32_t DetectCharCode(std::string_view text);
 std::int32_t DetectReturnCode(std::string_view text);
 std::string ConvertCharCode(std::string_view text, std::int32_t target);
+// The same for a text the caller gives up: a text that stays as it is comes
+// back in its own storage, without a copy.
+std::string ConvertCharCodeOwned(std::string&& text, std::int32_t target);
 
 std::string JisToEuc(std::string_view text);
 std::string EucToJis(std::string_view text);

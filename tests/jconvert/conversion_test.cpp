@@ -296,6 +296,28 @@ TEST(ConvertCharCode, DispatchesOnDetectedCodeAndTarget) {
   EXPECT_EQ(ConvertCharCode(brokenEuc, ccEuc), brokenEuc);
 }
 
+TEST(ConvertCharCodeOwned, GivesWhatConvertCharCodeGivesAndKeepsUnchangedStorage) {
+  const std::string texts[] = {
+      "",
+      Hex("8A BF 8E 9A 09 82 A9 B6 DE 0D 0A"),
+      Hex("B4 C1 BB FA 09 A4 AB 8E B6 8E DE 0D 0A"),
+      Hex("1B 24 42 34 41 3B 7A 1B 28 42 09 1B 24 42 24 2B 0D 0A"),
+      Hex("00 88 9F"),
+  };
+  for (const std::string& text : texts) {
+    for (const std::int32_t target : {ccAscii, ccJis, ccEuc, ccSjis, ccEucOrSjis, -1}) {
+      EXPECT_EQ(ConvertCharCodeOwned(std::string(text), target), ConvertCharCode(text, target))
+          << ToHex(text) << " to " << target;
+    }
+  }
+  // A long Shift_JIS text saved as Shift_JIS is not copied.
+  std::string big(1 << 16, '\x82');
+  for (std::size_t i = 1; i < big.size(); i += 2) big[i] = '\xA0';
+  const char* storage = big.data();
+  const std::string same = ConvertCharCodeOwned(std::move(big), ccSjis);
+  EXPECT_EQ(same.data(), storage);
+}
+
 TEST(ConvertCharCode, LeavesTextUnchangedWhenNothingToDo) {
   const std::string texts[] = {
       "",
