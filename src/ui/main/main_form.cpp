@@ -45,6 +45,16 @@ QLineEdit* makeEdit(const char* name, QWidget* parent) {
   return edit;
 }
 
+// The splitters keep the platform's defaults: a side dragged below its
+// 30-pixel minimum snaps shut.
+QSplitter* makeSplitter(Qt::Orientation orientation, const char* name, QWidget* parent) {
+  auto* splitter = new QSplitter(orientation, parent);
+  splitter->setObjectName(QString::fromLatin1(name));
+  splitter->setHandleWidth(4);
+  splitter->setChildrenCollapsible(true);
+  return splitter;
+}
+
 QWidget* makePanel(const char* name, QWidget* parent) {
   auto* panel = new QWidget(parent);
   panel->setObjectName(QString::fromLatin1(name));
@@ -100,18 +110,13 @@ void TmainForm::buildLayout() {
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
 
-  Splitter1 = new QSplitter(Qt::Horizontal, central);
-  Splitter1->setObjectName(QStringLiteral("Splitter1"));
-  Splitter1->setHandleWidth(4);
-  Splitter1->setChildrenCollapsible(true);
+  Splitter1 = makeSplitter(Qt::Horizontal, "Splitter1", central);
 
   // Left column: the reading list over its paging, search and add controls.
   LeftPanel = makePanel("LeftPanel", Splitter1);
   auto* leftLayout = new QVBoxLayout(LeftPanel);
   leftLayout->setContentsMargins(0, 0, 0, 0);
-  Splitter2 = new QSplitter(Qt::Vertical, LeftPanel);
-  Splitter2->setObjectName(QStringLiteral("Splitter2"));
-  Splitter2->setHandleWidth(4);
+  Splitter2 = makeSplitter(Qt::Vertical, "Splitter2", LeftPanel);
   wordsYomiListView = new yomiku::platform::ReportListView(Splitter2);
   wordsYomiListView->setObjectName(QStringLiteral("wordsYomiListView"));
   wordsYomiListView->setFont(FontByPixels(kGothic, 16));
@@ -139,9 +144,7 @@ void TmainForm::buildLayout() {
   RightPanel = makePanel("RightPanel", Splitter1);
   auto* rightLayout = new QVBoxLayout(RightPanel);
   rightLayout->setContentsMargins(0, 0, 0, 0);
-  Splitter3 = new QSplitter(Qt::Vertical, RightPanel);
-  Splitter3->setObjectName(QStringLiteral("Splitter3"));
-  Splitter3->setHandleWidth(4);
+  Splitter3 = makeSplitter(Qt::Vertical, "Splitter3", RightPanel);
   RightTopPanel = makePanel("RightTopPanel", Splitter3);
   auto* topLayout = new QVBoxLayout(RightTopPanel);
   topLayout->setContentsMargins(0, 0, 0, 0);
@@ -176,13 +179,7 @@ void TmainForm::buildLayout() {
   Splitter1->setStretchFactor(0, 0);
   Splitter1->setStretchFactor(1, 1);
   Splitter1->setSizes({273, 265});
-  // A side cannot be made smaller than 30 pixels; dragged further it snaps
-  // shut.
-  for (QWidget* side : {static_cast<QWidget*>(LeftPanel), static_cast<QWidget*>(RightPanel),
-                        static_cast<QWidget*>(wordsYomiListView), LeftBottomPanel, RightTopPanel,
-                        RightBottomPanel}) {
-    side->setMinimumSize(std::max(side->minimumWidth(), 30), std::min(side->minimumHeight(), 30));
-  }
+  // A side cannot be made smaller than 30 pixels.
   LeftPanel->setMinimumWidth(30);
   RightPanel->setMinimumWidth(30);
   wordsYomiListView->setMinimumHeight(30);
