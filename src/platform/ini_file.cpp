@@ -217,6 +217,10 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
   entry->value = value;
 }
 
+bool IniFile::CanHoldValue(std::string_view value) {
+  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
 void IniFile::writeInteger(std::string_view section, std::string_view key, std::int32_t value) {
   writeString(section, key, std::to_string(value));
 }

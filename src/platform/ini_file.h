@@ -70,6 +70,9 @@ class IniFile {
   // of the file. The value must not hold a line break or a NUL, and blanks at
   // its ends are lost when the file is read again.
   void writeString(std::string_view section, std::string_view key, std::string_view value);
+  // Whether value reads back as it was written: it holds no CR, LF or NUL,
+  // which would end the line or the whole text.
+  static bool CanHoldValue(std::string_view value);
   // Signed decimal.
   void writeInteger(std::string_view section, std::string_view key, std::int32_t value);
   // "1" or "0".

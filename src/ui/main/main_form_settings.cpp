@@ -95,10 +95,13 @@ void TmainForm::SaveSettings() {
   ini.writeBool(kGeneral, "ShowDebugOutString", c.showDebugMemoCheckBox->isChecked());
   ini.writeInteger(kGeneral, "DefaultCharSet", c.CharCodeComboBox->currentIndex());
   ini.writeInteger(kGeneral, "DefaultReturnCode", c.ReturnCodeComboBox->currentIndex());
-  if (const auto face = yomiku::platform::FromQString(c.fontNameComboBox->currentText())) {
-    ini.writeString(kFont, "FontName", *face);
-  } else {
+  if (const auto face = yomiku::platform::FromQString(c.fontNameComboBox->currentText()); !face) {
     DebugOut(u8"フォント名にSJISで表せない文字があるので、FontName は前の値のままにします"_sjis);
+  } else if (!IniFile::CanHoldValue(*face)) {
+    // A pasted name may hold them; written, they would break the file apart.
+    DebugOut(u8"フォント名に改行かNULがあるので、FontName は前の値のままにします"_sjis);
+  } else {
+    ini.writeString(kFont, "FontName", *face);
   }
   ini.writeInteger(kFont, "FontSize", c.fontSizeSpinEditEx->Value());
   ini.writeBool(kColor, "ColorYomi", c.colorYomiListCheckBox->isChecked());

@@ -157,6 +157,24 @@ TEST_F(SettingsTest, GarbageHugeLinesAndNulGiveDefaults) {
   EXPECT_NE(written.find("FontSize=-7\r\n"), std::string::npos);
 }
 
+// A pasted face name may hold line breaks or a NUL; written as it is, it
+// would add lines of its own to the file or cut off everything after it.
+TEST_F(SettingsTest, FaceNameWithALineBreakOrNulKeepsTheFileWhole) {
+  for (const QString& bad :
+       {QStringLiteral("Foo\n[General]\nCountPerPage=99"), QStringLiteral("Foo\rCountPerPage=99"),
+        QStringLiteral("Foo") + QChar(0)}) {
+    SCOPED_TRACE(bad.toStdString());
+    startWith("[Font]\r\nFontName=Foo\r\nFontSize=12\r\n");
+    c().fontNameComboBox->setEditText(bad);
+    const std::string written = closeAndRead();
+    EXPECT_EQ(written.find('\0'), std::string::npos);
+    EXPECT_NE(written.find("[Font]\r\nFontName=Foo\r\nFontSize=12\r\n"), std::string::npos)
+        << written;
+    EXPECT_NE(written.find("ColorEmptyLine=-2147483643\r\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("=99"), std::string::npos) << written;
+  }
+}
+
 TEST_F(SettingsTest, CancelKeepsTheScreenButTheCloseWritesTheControls) {
   startWith("[General]\r\nShowGridLine=1\r\n");
   c().showGridLineCheckBox->setChecked(false);
