@@ -23,7 +23,9 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
   const auto openError = [&] {
     return EFOpenError(FormatMessage(u8"ファイル %s は開けません"_sjis, PathForMessage(path)));
   };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a named pipe would hold the open until someone writes to
+  // it. Only a plain file is read; on one the flag changes nothing.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw openError();
   struct Closer {
     int fd;
@@ -31,7 +33,9 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
   } closer{fd};
 
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) throw openError();
+  // A folder, a pipe or a device (/dev/zero would be read until memory runs
+  // out) is no file to read.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw openError();
 
   std::string bytes;
   try {
@@ -44,7 +48,7 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
         FormatMessage(u8"ファイル %s は大きすぎて読み込めません"_sjis, PathForMessage(path)));
   }
   // Read until the end, not just st_size bytes: the file may be growing, or be
-  // a pipe or a file of /proc whose size says nothing.
+  // a file of /proc whose size says nothing.
   char buffer[1 << 16];
   while (true) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);

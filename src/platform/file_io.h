@@ -8,7 +8,8 @@ namespace yomiku::platform {
 
 // The file's bytes. Throws EFOpenError "ファイル %s は開けません" (with the
 // path) when it cannot be opened, EReadError when reading fails part-way and
-// EConvertError when it is too large to hold in memory.
+// EConvertError when it is too large to hold in memory. Only a plain file is
+// read: a folder, a named pipe or a device is an EFOpenError.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
 // The path as Shift_JIS, for a message.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -66,6 +67,20 @@ TEST(FileIo, MissingFileIsAnOpenErrorWithItsPath) {
     EXPECT_EQ(e.message(), std::string(u8"ファイル "_sjis) + missing.native() +
                                std::string(u8" は開けません"_sjis));
   }
+}
+
+// A named pipe would hold the open until someone writes to it, and a device
+// such as /dev/zero would be read until memory runs out: neither is a file.
+TEST(FileIo, WhatIsNoPlainFileIsAnOpenErrorAtOnce) {
+  std::string dir = (std::filesystem::temp_directory_path() / "yomiku-io-XXXXXX").native();
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  const std::filesystem::path fifo = std::filesystem::path(dir) / "migemo-dict";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::filesystem::path& path : {fifo, std::filesystem::path("/dev/zero")}) {
+    SCOPED_TRACE(path.native());
+    EXPECT_THROW((void)ReadWholeFile(path), EFOpenError);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(FileIo, ReadsEveryByte) {
