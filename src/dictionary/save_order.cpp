@@ -1,6 +1,7 @@
 #include "dictionary/save_order.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "jconvert/sjis_literal.h"
@@ -11,67 +12,67 @@ using namespace yomiku::literals;
 
 namespace {
 
-// Bucket L holds, in list order, the indices of the lines whose reading is L
-// bytes long.
-using Buckets = std::vector<std::vector<std::int32_t>>;
-
-std::int32_t GrowBuckets(Buckets& buckets, std::int32_t n) {
-  buckets.resize(static_cast<std::size_t>(n));
-  return n;
-}
-
-void FreeBuckets(Buckets& buckets, std::int32_t high) {
-  for (std::int32_t i = 0; i <= high; ++i) Buckets::value_type().swap(buckets[i]);
-}
-
 // The lines of a sorted list lie scattered over its memory; asking for the
 // line a little ahead hides most of the wait for each.
-constexpr std::size_t kAhead = 16;
-void Prefetch(const EntryList& list, std::int32_t i) {
-  __builtin_prefetch(list.line(i).data());
+constexpr std::int32_t kAhead = 16;
+
+// Marks an empty line, which has no bucket.
+constexpr std::uint32_t kNoBucket = 0xFFFF'FFFFu;
+
+// Bucket L holds the count of lines whose reading is L bytes long.
+std::size_t GrowBuckets(std::vector<std::uint32_t>& buckets, std::size_t n) {
+  buckets.resize(n);
+  return n;
 }
 
 }  // namespace
 
+// A counting sort: one pass reads each line for the length of its reading,
+// the counts give each bucket its place in the output, and a second pass puts
+// every line's view there. The lines themselves are copied only once, when
+// the output is composed.
 TStringListLB BuildSaveList(EntryList& list, const Logger& log) {
-  Buckets buckets(2);
-  std::int32_t high = 1;
-  std::size_t bytes = 0;
-  std::size_t lines = 0;
   const std::int32_t count = list.count();
+  std::vector<std::uint32_t> readingLengths(static_cast<std::size_t>(count));
+  // Bucket L gathers the lines whose reading is L bytes long; there are at
+  // least two (0 and 1) and one more than the longest reading.
+  std::vector<std::uint32_t> bucketSizes(2);
   for (std::int32_t i = 0; i < count; ++i) {
-    if (i + static_cast<std::int32_t>(kAhead) < count) Prefetch(list, i + kAhead);
+    if (i + kAhead < count) __builtin_prefetch(list.line(i + kAhead).data());
     const std::string_view line = list.line(i);
     if (line.empty()) {
       log(u8"空列が登録されていますが無視します"_sjis);
+      readingLengths[static_cast<std::size_t>(i)] = kNoBucket;
       continue;
     }
-    const std::size_t tab = line.find('\t');
-    const std::size_t readingLength = tab == std::string_view::npos ? line.size() : tab;
-    if (tab == std::string_view::npos) {
+    std::size_t length = line.find('\t');
+    if (length == std::string_view::npos) {
+      length = line.size();
       std::string withTab(line);
       withTab += '\t';
       list.put(i, withTab);
     }
-    // The list holds far less than 2 GiB, so a reading's length fits.
-    const auto length = static_cast<std::int32_t>(readingLength);
-    if (length > high) high = GrowBuckets(buckets, length + 1) - 1;
-    buckets[static_cast<std::size_t>(length)].push_back(i);
-    bytes += list.line(i).size();
-    ++lines;
+    // A line of the list is far shorter than 4 GiB.
+    readingLengths[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(length);
+    if (length >= bucketSizes.size()) GrowBuckets(bucketSizes, length + 1);
+    ++bucketSizes[length];
   }
 
-  TStringListLB output;
-  output.reserve(lines, bytes);
-  for (std::int32_t length = high; length >= 0; --length) {
-    const auto& bucket = buckets[static_cast<std::size_t>(length)];
-    for (std::size_t k = 0; k < bucket.size(); ++k) {
-      if (k + kAhead < bucket.size()) Prefetch(list, bucket[k + kAhead]);
-      output.add(list.line(bucket[k]));
-    }
+  // Where each bucket's next line goes: the longest reading's bucket first.
+  std::vector<std::uint32_t> next(bucketSizes.size());
+  std::uint32_t lines = 0;
+  for (std::size_t length = bucketSizes.size(); length-- > 0;) {
+    next[length] = lines;
+    lines += bucketSizes[length];
   }
-  FreeBuckets(buckets, high);
-  return output;
+  // Only now are the views taken: the TABs appended above may have moved the
+  // list's storage.
+  std::vector<std::string_view> output(lines);
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::uint32_t length = readingLengths[static_cast<std::size_t>(i)];
+    if (length != kNoBucket) output[next[length]++] = list.line(i);
+  }
+  return TStringListLB::Borrowing(std::move(output));
 }
 
 std::string BackupFileName(std::string_view path) {

@@ -16,7 +16,8 @@ namespace yomiku::dictionary {
 // length of their reading, the longest first, down to the lines of an empty
 // reading; each group in list order. A reading-only line gets its TAB, in the
 // output and in list. An empty line is left out (and in list), with the line
-// "空列が登録されていますが無視します" through log for each.
+// "空列が登録されていますが無視します" through log for each. The result
+// borrows the lines from list: list must stay unchanged while it is used.
 TStringListLB BuildSaveList(EntryList& list, const Logger& log);
 
 // The file name with its extension (from the last dot of the last path

@@ -1,5 +1,6 @@
 #include "dictionary/string_list_lb.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -13,35 +14,52 @@ namespace yomiku::dictionary {
 using namespace yomiku::literals;
 namespace jc = yomiku::jconvert;
 
+TStringListLB TStringListLB::Borrowing(std::vector<std::string_view> lines) {
+  TStringListLB list;
+  list.lines_ = std::move(lines);
+  return list;
+}
+
 void TStringListLB::add(std::string_view line) {
-  spans_.push_back({arena_.size(), line.size()});
-  arena_.append(line);
+  lines_.emplace_back(owned_.emplace_back(line));
 }
 
-void TStringListLB::reserve(std::size_t lines, std::size_t bytes) {
-  spans_.reserve(lines);
-  arena_.reserve(bytes);
-}
+namespace {
 
-std::string_view TStringListLB::line(std::int32_t i) const {
-  const Span s = spans_.at(static_cast<std::size_t>(i));
-  return {arena_.data() + s.offset, s.size};
-}
+// Lines copied between two growths of the text: few enough that the bytes
+// each growth zero-fills are still in the cache when the copies overwrite
+// them, instead of a pass of their own over the whole text.
+constexpr std::size_t kLinesPerGrowth = 256;
+// Borrowed lines may lie anywhere in memory; asking for the one a little
+// ahead hides most of the wait for each.
+constexpr std::size_t kAhead = 16;
+
+}  // namespace
 
 std::string TStringListLB::GetTextStrLB(std::int32_t returnCode) const {
   const std::string_view lineBreak = returnCode == jc::rcCr   ? std::string_view("\r")
                                      : returnCode == jc::rcLf ? std::string_view("\n")
                                                               : std::string_view("\r\n");
   std::size_t total = 0;
-  for (const Span& s : spans_) total += s.size + lineBreak.size();
-  // Sized once; the copies below only fill it.
-  std::string text(total, '\0');
-  char* out = text.data();
-  for (const Span& s : spans_) {
-    std::memcpy(out, arena_.data() + s.offset, s.size);
-    out += s.size;
-    std::memcpy(out, lineBreak.data(), lineBreak.size());
-    out += lineBreak.size();
+  for (const std::string_view line : lines_) total += line.size() + lineBreak.size();
+  std::string text;
+  text.reserve(total);  // the one allocation; the growths below stay within it
+  const std::size_t n = lines_.size();
+  for (std::size_t first = 0; first < n; first += kLinesPerGrowth) {
+    const std::size_t last = std::min(n, first + kLinesPerGrowth);
+    std::size_t bytes = 0;
+    for (std::size_t k = first; k < last; ++k) bytes += lines_[k].size() + lineBreak.size();
+    std::size_t at = text.size();
+    text.resize(at + bytes);
+    char* out = text.data();
+    for (std::size_t k = first; k < last; ++k) {
+      if (k + kAhead < n) __builtin_prefetch(lines_[k + kAhead].data());
+      const std::string_view line = lines_[k];
+      std::copy(line.begin(), line.end(), out + at);  // a borrowed empty line may have no data
+      at += line.size();
+      std::memcpy(out + at, lineBreak.data(), lineBreak.size());
+      at += lineBreak.size();
+    }
   }
   return text;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,12 +19,23 @@ class TStringListLB {
  public:
   using Backup = platform::SafeFileWriter::Backup;
 
+  TStringListLB() = default;
+  // The lines are views, some into the list's own storage: a copy would
+  // point into the original.
+  TStringListLB(const TStringListLB&) = delete;
+  TStringListLB& operator=(const TStringListLB&) = delete;
+  TStringListLB(TStringListLB&&) = default;
+  TStringListLB& operator=(TStringListLB&&) = default;
+
+  // A list of lines whose bytes stay where they are, so that a large list is
+  // composed straight from them: they must stay unchanged while the list
+  // lives.
+  static TStringListLB Borrowing(std::vector<std::string_view> lines);
+
+  // Adds a copy of line.
   void add(std::string_view line);
-  // Room for lines of about bytes bytes in all, so that adding them does not
-  // reallocate.
-  void reserve(std::size_t lines, std::size_t bytes);
-  std::int32_t count() const { return static_cast<std::int32_t>(spans_.size()); }
-  std::string_view line(std::int32_t i) const;
+  std::int32_t count() const { return static_cast<std::int32_t>(lines_.size()); }
+  std::string_view line(std::int32_t i) const { return lines_.at(static_cast<std::size_t>(i)); }
 
   // Every line followed by CR (rcCr), LF (rcLf) or, for any other value,
   // CR LF; an empty list gives an empty text.
@@ -42,12 +54,9 @@ class TStringListLB {
                       std::int32_t returnCode, bool keepBackup = false) const;
 
  private:
-  struct Span {
-    std::size_t offset;
-    std::size_t size;
-  };
-  std::string arena_;
-  std::vector<Span> spans_;
+  std::vector<std::string_view> lines_;
+  // The lines given to add; a deque never moves what it holds.
+  std::deque<std::string> owned_;
 };
 
 }  // namespace yomiku::dictionary

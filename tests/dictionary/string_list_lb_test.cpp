@@ -78,6 +78,23 @@ TEST(TStringListLB, WritesEachCodeAndLineBreakInOneWrite) {
   }
 }
 
+TEST(TStringListLB, ManyLinesOwnedAndBorrowedComposeInOrder) {
+  // Enough lines of uneven length that the text grows in several steps.
+  std::vector<std::string> lines;
+  for (int i = 0; i < 1000; ++i)
+    lines.push_back(std::string(static_cast<std::size_t>(i % 37), 'a' + i % 26));
+  const std::vector<std::string_view> views(lines.begin(), lines.end());
+  for (const std::int32_t returnCode : {rcCrLf, rcCr, rcLf}) {
+    const std::string_view lineBreak = returnCode == rcCr   ? "\r"
+                                       : returnCode == rcLf ? "\n"
+                                                            : "\r\n";
+    std::string expected;
+    for (const auto& line : lines) (expected += line) += lineBreak;
+    EXPECT_EQ(listOf(lines).GetTextStrLB(returnCode), expected);
+    EXPECT_EQ(TStringListLB::Borrowing(views).GetTextStrLB(returnCode), expected);
+  }
+}
+
 TEST(TStringListLB, EmptyListWritesNothing) {
   MemorySink sink;
   TStringListLB().SaveToStreamLB(sink, ccJis, rcCrLf);
