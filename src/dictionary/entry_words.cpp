@@ -24,6 +24,10 @@ std::optional<Field> findWordField(std::string_view line, std::string_view word)
 
 }  // namespace
 
+bool HoldsFieldBreak(std::string_view text) {
+  return text.find_first_of(std::string_view("\t\r\n\0", 4)) != std::string_view::npos;
+}
+
 std::optional<std::string> ReplaceWord(std::string_view line, std::string_view oldWord,
                                        std::string_view newWord) {
   const std::optional<Field> field = findWordField(line, oldWord);

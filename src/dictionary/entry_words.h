@@ -14,6 +14,12 @@
 
 namespace yomiku::dictionary {
 
+// True when text holds a TAB, a CR or an LF, which end a field or a line of
+// an entry, or a NUL, which ends the text of a file when it is loaded: stored
+// in a reading or a word, it would split the entry on the next save and load.
+// No Shift_JIS character has one of these bytes in it.
+bool HoldsFieldBreak(std::string_view text);
+
 // The line with its first word field equal to oldWord replaced by newWord;
 // nothing when no word field equals oldWord.
 std::optional<std::string> ReplaceWord(std::string_view line, std::string_view oldWord,

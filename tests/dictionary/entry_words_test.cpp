@@ -44,5 +44,27 @@ TEST(EntryWords, ReplacementMayBeEmptyLongerOrBlankEdged) {
   EXPECT_EQ(ReplaceWord("r\tx\tw", "x", " longer\x81\x40"), "r\t longer\x81\x40\tw");
 }
 
+// What ends a field or a line of an entry cannot be part of a reading or a
+// word: stored, it would split the entry when the file is saved and loaded.
+TEST(EntryWords, FieldBreaksAreTabLineBreaksAndNul) {
+  const struct {
+    std::string text;
+    bool breaks;
+  } cases[] = {
+      {"", false},
+      {"abc", false},
+      {"a b\x81\x40", false},
+      {"\x01\x1F\x7F", false},  // other control bytes split nothing
+      {"a\tb", true},
+      {"a\nb", true},
+      {"a\rb", true},
+      {std::string("a\0b", 3), true},
+      {"\x83\x09", true},  // no Shift_JIS character has a byte below 0x40 in it
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HoldsFieldBreak(c.text), c.breaks) << testing::PrintToString(c.text);
+  }
+}
+
 }  // namespace
 }  // namespace yomiku::dictionary

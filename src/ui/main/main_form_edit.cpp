@@ -31,11 +31,16 @@ std::string bracketed(std::string_view text, std::string_view rest) {
 }
 
 // The edit box's text as Shift_JIS; nothing, with a line in the debug pane,
-// when it holds a character that Shift_JIS cannot hold: a "?" in its place
-// would go into the dictionary.
+// when it holds a character that Shift_JIS cannot hold (a "?" in its place
+// would go into the dictionary) or, pasted, one that would split the entry.
 std::optional<std::string> typedText(TmainForm& form, const QLineEdit* edit) {
   std::optional<std::string> text = yomiku::platform::FromQString(edit->text());
-  if (!text) form.DebugOut(u8"Shift_JISにない文字が入っているので受け付けません"_sjis);
+  if (!text) {
+    form.DebugOut(u8"Shift_JISにない文字が入っているので受け付けません"_sjis);
+  } else if (yomiku::dictionary::HoldsFieldBreak(*text)) {
+    form.DebugOut(u8"タブ・改行・NULが入っているので受け付けません"_sjis);
+    text.reset();
+  }
   return text;
 }
 

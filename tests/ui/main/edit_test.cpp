@@ -136,22 +136,38 @@ TEST_F(EditTest, AddingAReadingRefusesBlanksAndExistingReadingsByteForByte) {
   EXPECT_EQ(lines(), (Lines{"B\t", "a\tx", "b\ty", "c", "\x83\x81\x40\t"}));
 }
 
-TEST_F(EditTest, TextShiftJisCannotHoldIsRefusedInEveryEditBox) {
+// A pasted TAB or line break would split the entry when the file is saved
+// and loaded (a reading "a TAB b" is the reading a with the word b, beside
+// the entry of a), and a NUL would end the file there on the next load.
+TEST_F(EditTest, TextTheEntryCannotHoldIsRefusedInEveryEditBox) {
   load({"r\tw"});
   selectRow(0);
   selectWord(0);
-  const QString emoji = QStringLiteral(u"x\U0001F600");
-  const std::string refusal = msg(u8"Shift_JISにない文字が入っているので受け付けません"_sjis);
-  for (auto [edit, button] : {std::pair{form->addYomiWordEdit, form->addYomiWordButton},
-                              std::pair{form->registEdit, form->registWordButton},
-                              std::pair{form->fixWordsEdit, form->fixWordsButton}}) {
-    newLog();
-    edit->setText(emoji);
-    button->click();
-    EXPECT_EQ(newLog(), Lines{refusal}) << edit->objectName().toStdString();
-    EXPECT_EQ(lines(), Lines{"r\tw"});
-    EXPECT_EQ(items(), Lines{"w"});
-    EXPECT_EQ(rowWords(0), Lines{"w"});
+  const std::string notSjis = msg(u8"Shift_JISにない文字が入っているので受け付けません"_sjis);
+  const std::string fieldBreak = msg(u8"タブ・改行・NULが入っているので受け付けません"_sjis);
+  const struct {
+    QString text;
+    std::string refusal;
+  } cases[] = {
+      {QStringLiteral(u"x\U0001F600"), notSjis},
+      {QStringLiteral("r\tx"), fieldBreak},
+      {QStringLiteral("x\ny"), fieldBreak},
+      {QStringLiteral("x\r"), fieldBreak},
+      {QStringLiteral("x") + QChar(0) + QStringLiteral("y"), fieldBreak},
+  };
+  for (const auto& c : cases) {
+    for (auto [edit, button] : {std::pair{form->addYomiWordEdit, form->addYomiWordButton},
+                                std::pair{form->registEdit, form->registWordButton},
+                                std::pair{form->fixWordsEdit, form->fixWordsButton}}) {
+      SCOPED_TRACE(edit->objectName().toStdString() + " " + testing::PrintToString(c.refusal));
+      newLog();
+      edit->setText(c.text);
+      button->click();
+      EXPECT_EQ(newLog(), Lines{c.refusal});
+      EXPECT_EQ(lines(), Lines{"r\tw"});
+      EXPECT_EQ(items(), Lines{"w"});
+      EXPECT_EQ(rowWords(0), Lines{"w"});
+    }
   }
 }
 
