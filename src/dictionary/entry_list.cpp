@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -59,12 +60,20 @@ void EntryList::put(std::int32_t i, std::string_view text) {
   compactIfWasteful();
 }
 
+void EntryList::checkRoomForOneMore() const {
+  if (spans_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    throw std::length_error("entry list too large");
+  }
+}
+
 void EntryList::add(std::string_view text) {
+  checkRoomForOneMore();
   spans_.push_back(store(text));
 }
 
 void EntryList::insert(std::int32_t i, std::string_view text) {
   if (i < 0 || i > count()) throw std::out_of_range("EntryList::insert");
+  checkRoomForOneMore();
   const Span fresh = store(text);
   spans_.insert(spans_.begin() + i, fresh);
 }
@@ -100,6 +109,10 @@ void EntryList::adoptText(std::string&& text) {
   // counts vectorise where one count of either byte does not.
   const std::size_t breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n') +
                                                       std::count(text.begin(), text.end(), '\r'));
+  // Indices are 32-bit signed, as the rest of the program counts lines.
+  if (breaks >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    throw std::length_error("entry list too large");
+  }
   std::vector<Span> spans;
   spans.reserve(breaks + 1);
 

@@ -52,6 +52,7 @@ class EntryList {
   };
 
   Span store(std::string_view text);
+  void checkRoomForOneMore() const;
   void release(Span span) { garbage_ += span.size; }
   void compactIfWasteful();
   std::string_view view(Span s) const { return {arena_.data() + s.offset, s.size}; }

@@ -267,6 +267,12 @@ void IniFile::updateFile() const {
     if (auto resolved = std::filesystem::canonical(path_, ec); !ec) target = std::move(resolved);
   }
 
+  // A file the user may not write stays as it is: renaming a new file over
+  // it must not be a way around its protection.
+  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
+    throw createError();
+  }
+
   const std::string bytes = text();
 
   static std::atomic<unsigned> counter{0};
@@ -284,7 +290,8 @@ void IniFile::updateFile() const {
   struct stat old {};
   if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     // Keep the old file's permissions, but the program must be able to read
-    // back what it writes: a file it could not read is not made so again.
+    // back what it writes: a file it could not read (but could write) is not
+    // made so again.
     (void)::fchmod(fd, (old.st_mode & 07777) | S_IRUSR | S_IWUSR);
   }
   std::string_view rest = bytes;

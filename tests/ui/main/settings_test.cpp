@@ -223,10 +223,10 @@ TEST_F(SettingsTest, FileThatCannotBeReadIsReportedAndLeftWhenItCannotBeReplaced
 }
 
 TEST_F(SettingsTest, UnreadableFileGivesDefaultsAndTheCloseWritesThisRunsSettings) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000";
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads a file of any mode";
   closeForms();
   WriteFileBytes(settingsFile, "[General]\r\nCountPerPage=50\r\n");
-  std::filesystem::permissions(settingsFile, std::filesystem::perms::none);
+  std::filesystem::permissions(settingsFile, std::filesystem::perms::owner_write);
   startForms();
   ASSERT_EQ(services.errors.size(), 1u);
   EXPECT_EQ(services.errors[0], errorText(u8"ファイル %s は開けません"_sjis, settingsFile));
@@ -235,6 +235,23 @@ TEST_F(SettingsTest, UnreadableFileGivesDefaultsAndTheCloseWritesThisRunsSetting
   closeForms();
   EXPECT_EQ(services.errors.size(), 1u);
   EXPECT_NE(ReadFileBytes(settingsFile).find("CountPerPage=30\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, ReadOnlyFileIsReadAndLeftAsItWas) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes a file of any mode";
+  closeForms();
+  const std::string frozen = "[General]\r\nCountPerPage=50\r\n";
+  WriteFileBytes(settingsFile, frozen);
+  std::filesystem::permissions(settingsFile, std::filesystem::perms::owner_read);
+  startForms();
+  EXPECT_EQ(form->countPerPage, 50);
+  const QString cannotCreate = errorText(u8"ファイル %s を作成できません"_sjis, settingsFile);
+  ASSERT_EQ(services.errors.size(), 1u);
+  EXPECT_EQ(services.errors[0], cannotCreate);
+  closeForms();
+  ASSERT_EQ(services.errors.size(), 2u);
+  EXPECT_EQ(services.errors[1], cannotCreate);
+  EXPECT_EQ(ReadFileBytes(settingsFile), frozen);
 }
 
 }  // namespace
