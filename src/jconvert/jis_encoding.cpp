@@ -4,6 +4,7 @@
 // ESC ( J (JIS X 0201 Roman) before any byte up to 0x7F met in two-byte mode.
 // Nothing is written after the last byte, so a text that ends in two-byte mode
 // stays there.
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -64,87 +65,153 @@ std::uint64_t Mask64(const std::uint8_t* p, Test test) {
 // bounds check. One pass over a window finds its bytes above 0x7F and its
 // kana, so that going from one run to the next is a few bit operations. A run
 // of two-byte mode holds pairs from its start and ends at the first byte up to
-// 0x7F or kana in a first byte's place. Returns the next position; the mode
-// carries on from there.
+// 0x7F or kana in a first byte's place. Stops at the first window that
+// starts at or after end. Returns the next position; the mode carries on
+// from there.
+//
+// Each mode has a loop of its own, so that the step from one run to the next
+// (once every few bytes of a dictionary) chooses nothing by the mode.
 template <typename Code>
-std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::uint8_t*& out,
-                      bool& twoByte) {
+std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::size_t end,
+                      std::uint8_t*& out, bool& twoByte) {
   constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
-  while (i + 80 <= n) {
-    const std::size_t base = i;
-    const std::uint64_t high = Mask64(s + base, [](sd::V v) { return v; });
-    const std::uint64_t kana = Mask64(s + base, Code::IsKana);
-    // Bit k: byte k ends a run of two-byte mode when it stands in a first byte's place.
-    const std::uint64_t endsPairs = ~high | kana;
-    while (i < base + 64) {
-      const unsigned at = static_cast<unsigned>(i - base);
-      const std::uint64_t ahead = twoByte ? (endsPairs >> at) & kEvenBits : high >> at;
-      unsigned length = ahead ? static_cast<unsigned>(std::countr_zero(ahead)) : 64 - at;
+  std::size_t base = 0;
+  std::uint64_t high = 0;
+  // Bit k: byte k ends a run of two-byte mode when it stands in a first byte's place.
+  std::uint64_t endsPairs = 0;
+  const auto nextWindow = [&] {
+    if (i + 80 > n || i >= end) return false;
+    base = i;
+    high = Mask64(s + base, [](sd::V v) { return v; });
+    endsPairs = ~high | Mask64(s + base, Code::IsKana);
+    return true;
+  };
+  if (!nextWindow()) return i;
+  std::uint8_t* o = out;
+  bool inTwoByte = twoByte;
+  for (;;) {
+    if (!inTwoByte) {
+      for (;;) {
+        const auto at = static_cast<unsigned>(i - base);
+        const std::uint64_t ahead = high >> at;
+        const unsigned length = ahead ? static_cast<unsigned>(std::countr_zero(ahead)) : 64 - at;
+        // Most runs are shorter than 16 bytes: the first block is written
+        // whatever the length, and the bytes past it are overwritten later.
+        for (unsigned k = 0;;) {
+          sd::Store(o + k, sd::Load(s + i + k));
+          k += 16;
+          if (k >= length) break;
+        }
+        o += length;
+        i += length;
+        if (ahead != 0) break;
+        if (!nextWindow()) {
+          out = o;
+          twoByte = false;
+          return i;
+        }
+      }
+      // The escape sequence as one four-byte store, its fourth byte overwritten later.
+      std::memcpy(o, &kToTwoByte32, 4);
+      o += 3;
+    }
+    inTwoByte = false;
+    for (;;) {
+      const auto at = static_cast<unsigned>(i - base);
+      const std::uint64_t ahead = (endsPairs >> at) & kEvenBits;
       // A pair that the window's end cuts is converted whole.
-      if (twoByte) length = (length + 1) & ~1u;
-      // Most runs are shorter than 16 bytes: the first block is written
-      // whatever the length, and the bytes past it are overwritten later.
+      const unsigned length =
+          ahead ? static_cast<unsigned>(std::countr_zero(ahead)) : (64 - at + 1) & ~1u;
       for (unsigned k = 0;;) {
-        const sd::V v = sd::Load(s + i + k);
-        sd::Store(out + k, twoByte ? Code::Pairs(v) : v);
+        sd::Store(o + k, Code::Pairs(sd::Load(s + i + k)));
         k += 16;
         if (k >= length) break;
       }
-      out += length;
+      o += length;
       i += length;
-      if (ahead == 0) continue;
-      if (twoByte && s[i] > 0x7F) {  // a kana
-        i = Code::Unit(s, n, i, out);
-        out += 2;
-        continue;
+      if (ahead != 0) {
+        if (s[i] <= 0x7F) break;
+        i = Code::Unit(s, n, i, o);  // a kana
+        o += 2;
+        if (i < base + 64) continue;
       }
-      // The escape sequence as one four-byte store, its fourth byte overwritten later.
-      const std::uint32_t sequence = twoByte ? kToOneByte32 : kToTwoByte32;
-      std::memcpy(out, &sequence, 4);
-      out += 3;
-      twoByte = !twoByte;
+      if (!nextWindow()) {
+        out = o;
+        twoByte = true;
+        return i;
+      }
     }
+    std::memcpy(o, &kToOneByte32, 4);
+    o += 3;
   }
-  return i;
 }
 #endif
 
+// Converts from i up to end or a little past it (a window or a character
+// that starts before end is converted whole); returns the next position.
+// Whether to switch mode depends only on the byte at hand, so where one part
+// ends and the next begins changes nothing in the result.
+template <typename Code>
+std::size_t ToJisPart(const std::uint8_t* s, std::size_t n, std::size_t i, std::size_t end,
+                      std::uint8_t*& out, bool& twoByte) {
+#if defined(YOMIKU_JCONVERT_SSE2)
+  i = JisBlocks<Code>(s, n, i, end, out, twoByte);
+#endif
+  while (i < end) {
+    if (twoByte) {
+      while (i < end && s[i] > 0x7F) {
+        i = Code::Unit(s, n, i, out);
+        out += 2;
+      }
+      if (i >= end) break;
+      out = Put3(out, kToOneByte);
+      twoByte = false;
+    }
+    i = CopySevenBitRun(s, end, i, out);
+    if (i >= end) break;
+    out = Put3(out, kToTwoByte);
+    twoByte = true;
+  }
+  return i;
+}
+
+// Input bytes converted between two growths of the result.
+constexpr std::size_t kPartBytes = 16 * 1024;
+// A part may run past its end by a window and a character.
+constexpr std::size_t kPartOverrun = 64 + 4;
+// No input byte becomes more than five: an escape sequence and a pair for a
+// lone byte. The block paths may write up to 16 bytes past what they keep.
+constexpr std::size_t Room(std::size_t inputBytes) {
+  return 5 * inputBytes + 16;
+}
+
 // The converter for one source code: Code::Unit converts the character that
 // starts at i (its first byte above 0x7F), writes two bytes and returns the
-// next i. `bound` is the longest result; the block paths may write up to 16
-// bytes past the end of what they keep.
+// next i.
+//
+// The result is reserved once for the longest text it can become but grown a
+// part at a time: the bytes that each growth fills with zeros are still in
+// the cache when the conversion overwrites them, and the pages of the
+// reserve that the text never reaches are never touched.
 template <typename Code>
-std::string ToJis(std::string_view text, std::size_t bound) {
+std::string ToJis(std::string_view text) {
   const std::uint8_t* s = detail::Bytes(text);
   const std::size_t n = text.size();
-  std::string result(bound + 16, '\0');
-  auto* const begin = reinterpret_cast<std::uint8_t*>(result.data());
-  std::uint8_t* out = begin;
-
+  std::string result;
+  result.reserve(Room(n + kPartOverrun));
+  std::size_t kept = 0;
   std::size_t i = 0;
-#if defined(YOMIKU_JCONVERT_SSE2)
   bool twoByte = false;
-  i = JisBlocks<Code>(s, n, i, out, twoByte);
-  if (twoByte) {
-    while (i < n && s[i] > 0x7F) {
-      i = Code::Unit(s, n, i, out);
-      out += 2;
-    }
-    if (i < n) out = Put3(out, kToOneByte);
-  }
-#endif
   while (i < n) {
-    i = CopySevenBitRun(s, n, i, out);
-    if (i >= n) break;
-    out = Put3(out, kToTwoByte);
-    do {
-      i = Code::Unit(s, n, i, out);
-      out += 2;
-    } while (i < n && s[i] > 0x7F);
-    if (i >= n) break;
-    out = Put3(out, kToOneByte);
+    const std::size_t end = std::min(n, i + kPartBytes);
+    const std::size_t needed = kept + Room(end - i + kPartOverrun);
+    if (needed > result.size()) result.resize(needed);
+    auto* const begin = reinterpret_cast<std::uint8_t*>(result.data());
+    std::uint8_t* out = begin + kept;
+    i = ToJisPart<Code>(s, n, i, end, out, twoByte);
+    kept = static_cast<std::size_t>(out - begin);
   }
-  result.resize(static_cast<std::size_t>(out - begin));
+  result.resize(kept);
   return result;
 }
 
@@ -198,16 +265,11 @@ struct FromSjis {
 }  // namespace
 
 std::string EucToJis(std::string_view text) {
-  // Worst case: a byte up to 0x7F and a pair in turn, each with its escape
-  // sequence (9 bytes for 3), and a last lead byte paired with the 0 after the text.
-  return ToJis<FromEuc>(text, 3 * text.size() + 8);
+  return ToJis<FromEuc>(text);
 }
 
 std::string SjisToJis(std::string_view text) {
-  // Worst case: a byte up to 0x7F and a one-byte kana in turn, each with its
-  // escape sequence (9 bytes for 2).
-  const std::size_t n = text.size();
-  return ToJis<FromSjis>(text, 4 * n + n / 2 + 8);
+  return ToJis<FromSjis>(text);
 }
 
 }  // namespace yomiku::jconvert
