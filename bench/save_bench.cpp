@@ -5,8 +5,10 @@
 //   LC_ALL=C gawk -F'\t' '{...group by reading length, longest first...}' |
 //     iconv -f SHIFT_JIS -t <code> > out
 //
-// Prints the median of several runs of both and their ratio. Needs gawk and
-// iconv on the PATH.
+// Prints the median of several runs of both and their ratio, and beside them
+// the time of writing the finished file alone, the floor of a save. The two take
+// turns, so that a busy spell of a shared machine falls on both alike. Needs
+// gawk and iconv on the PATH.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +23,8 @@
 #include "dictionary/save_order.h"
 #include "dictionary/string_list_lb.h"
 #include "jconvert/jconvert.h"
+#include "platform/file_io.h"
+#include "platform/safe_file_writer.h"
 
 namespace dict = yomiku::dictionary;
 namespace jc = yomiku::jconvert;
@@ -30,14 +34,11 @@ namespace {
 
 constexpr int kRuns = 7;
 
-template <typename F>
-double MedianMs(F&& run) {
-  std::vector<double> ms;
-  for (int i = 0; i < kRuns; ++i) {
-    const auto start = Clock::now();
-    run();
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
+double Ms(const Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> ms) {
   std::sort(ms.begin(), ms.end());
   return ms[ms.size() / 2];
 }
@@ -59,7 +60,8 @@ int main() {
                {"EUC-JP", jc::ccEuc, "EUC-JP", true},
                {"JIS", jc::ccJis, "ISO-2022-JP", false}};
 
-  std::printf("%-10s %12s %12s %8s %10s\n", "code", "yomiku ms", "gawk+iconv", "ratio", "MB");
+  std::printf("%-10s %12s %12s %8s %10s %12s\n", "code", "yomiku ms", "gawk+iconv", "ratio", "MB",
+              "write+fsync");
   for (const Code& code : codes) {
     yomiku::bench::DictionaryOptions options;
     options.order = yomiku::bench::EntryOrder::Shuffled;
@@ -70,11 +72,10 @@ int main() {
     list.sort();
 
     const auto out = dir / "migemo-dict";
-    const double ours = MedianMs([&] {
+    const auto save = [&] {
       const dict::TStringListLB output = dict::BuildSaveList(list, [](std::string_view) {});
       output.SaveToFileLB(out, code.charCode, jc::rcCrLf);
-    });
-    const auto bytes = std::filesystem::file_size(out);
+    };
 
     // The peer reads the list as it stands in memory, one line each.
     {
@@ -87,12 +88,37 @@ int main() {
         "(i=m;i>0;i--) for (j=1;j<=c[i];j++) print a[i][j]}' < '" +
         (dir / "in").string() + "' | iconv -f SHIFT_JIS -t " + code.iconvName + " > '" +
         (dir / "peer").string() + "'";
-    int status = 0;
-    const double peer = MedianMs([&] { status |= std::system(command.c_str()); });
-    if (status != 0) std::fprintf(stderr, "the peer failed (%d)\n", status);
 
-    std::printf("%-10s %12.1f %12.1f %7.1fx %10.1f\n", code.name, ours, peer, peer / ours,
-                static_cast<double>(bytes) / 1e6);
+    // What no save can go below: writing the finished bytes and bringing them
+    // to the disk.
+    save();
+    const std::string fileBytes = yomiku::platform::ReadWholeFile(out);
+    const auto writeOnly = [&] {
+      yomiku::platform::SafeFileWriter file(out);
+      file.write(fileBytes);
+      file.commit();
+    };
+
+    std::vector<double> oursMs, peerMs, writeMs;
+    int status = 0;
+    for (int run = 0; run < kRuns; ++run) {
+      auto start = Clock::now();
+      save();
+      oursMs.push_back(Ms(start));
+      start = Clock::now();
+      writeOnly();
+      writeMs.push_back(Ms(start));
+      start = Clock::now();
+      status |= std::system(command.c_str());
+      peerMs.push_back(Ms(start));
+    }
+    if (status != 0) std::fprintf(stderr, "the peer failed (%d)\n", status);
+    const auto bytes = fileBytes.size();
+    const double ours = Median(oursMs);
+    const double peer = Median(peerMs);
+
+    std::printf("%-10s %12.1f %12.1f %7.1fx %10.1f %12.1f\n", code.name, ours, peer, peer / ours,
+                static_cast<double>(bytes) / 1e6, Median(writeMs));
   }
   std::filesystem::remove_all(dir);
   return 0;
