@@ -80,13 +80,23 @@ void ReportListView::selectOnly(int row) {
   if (row < 0 || row >= rows()) return;
   selectionModel()->select(model()->index(row, 0),
                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  reveal(row);
+}
+
+void ReportListView::reveal(int row) {
+  // The row a search, the anomaly search or a key chose is brought into view,
+  // also when the window is too short for the whole page. The scroll range of
+  // a page just filled is only laid out later, so it is brought up to date
+  // first.
+  updateGeometries();
+  scrollTo(model()->index(row, 0));
 }
 
 void ReportListView::focusAndSelect(int row) {
   if (row < 0 || row >= rows()) return;
   selectionModel()->setCurrentIndex(
       model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  scrollTo(model()->index(row, 0));
+  reveal(row);
 }
 
 void ReportListView::clearSelectionOnly() {

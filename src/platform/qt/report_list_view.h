@@ -64,6 +64,7 @@ class ReportListView : public QTableWidget {
 
  private:
   void updateRowHeight();
+  void reveal(int row);
 
   std::vector<std::string> captions_;
   std::vector<std::vector<std::string>> words_;

@@ -239,6 +239,19 @@ TEST_F(BrowseTest, SearchFindsTheRowWithoutRegardToLetterCase) {
   }
 }
 
+TEST_F(BrowseTest, SearchBringsTheFoundRowIntoViewInAShortWindow) {
+  fill(95);
+  form->countPerPage = 100;
+  form->resize(542, 300);  // far fewer than a hundred rows fit
+  QApplication::processEvents();
+  search("r94");  // the last page: r94 is its last row
+  const int row = form->wordsYomiListView->selectedRow();
+  ASSERT_EQ(row, 94);
+  const QRect shown =
+      form->wordsYomiListView->visualRect(form->wordsYomiListView->model()->index(row, 0));
+  EXPECT_TRUE(form->wordsYomiListView->viewport()->rect().contains(shown));
+}
+
 TEST_F(BrowseTest, SearchRefusalsAndTheEmptyList) {
   search("");
   EXPECT_EQ(debugCount(), 0u);  // not even a line
