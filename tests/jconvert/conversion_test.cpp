@@ -136,6 +136,7 @@ TEST(JisToSjis, ReadsThreeByteEscapeSequences) {
           {"1B 24 42 30 21 1B 28 42", "88 9F"},
           {"1B 28 42 1B 24 42 30 21", "1B 24 42 30 21"},  // a sequence right after another
           {"1B 24 40 30 21", "88 9F"},
+          {"1B 24 42 30 21 1B 28 4A 61", "88 9F 61"},  // ESC ( J, as the writers put it
           {"1B 24 42 30 21 1B 28 49 61", "88 9F 61"},
           {"1B 24 42 30 21 1B 4B 4B 30 21", "88 9F 88 9F"},  // ESC K keeps the mode
           {"61 1B", "61"},
@@ -169,6 +170,8 @@ TEST(JisToEuc, SetsBitSevenInTwoByteMode) {
                                   {"1B 28 42 1B 24 42 30 21", "1B 24 42 30 21"},
                                   {"1B 24 42 1B 28 42 30", "1B A8 C2 B0"},
                                   {"1B 24 40 30 21", "B0 A1"},
+                                  {"1B 24 42 30 21 1B 28 4A 61", "B0 A1 61"},
+                                  {"1B 24 42 30 21 1B 4B 4B 30 21", "B0 A1 B0 A1"},
                                   {"61 1B 24", "61"},
                               });
 }
