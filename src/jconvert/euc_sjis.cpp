@@ -34,10 +34,13 @@ constexpr std::array<std::uint8_t, 256> MakeSjisLeadClasses() {
       t[b] = kSjisSeven;
     } else if (b >= 0xA1 && b <= 0xDF) {
       t[b] = kSjisKana;
-    } else if ((b >= 0x81 && b <= 0xA0) || (b >= 0xE0 && b <= 0xEA)) {
+    } else if ((b >= 0x81 && b <= 0xA0) || (b >= 0xE0 && b <= 0xEF)) {
+      // Up to 0xEF, rows 85 to 94 included: EucToSjis writes those first bytes
+      // for EUC-JP rows F5-FE (where CP51932 keeps the NEC-selected IBM
+      // extensions), and a load and save must give them back.
       t[b] = kSjisPair;
     } else {
-      t[b] = kSjisBad;  // 0x80, 0xEB-0xFF
+      t[b] = kSjisBad;  // 0x80, 0xF0-0xFF
     }
   }
   return t;
@@ -247,7 +250,7 @@ std::string SjisToEuc(std::string_view text) {
     const sd::V next = sd::Load(s + i + 1);
     const std::uint8_t after = s[i + 16];
     const unsigned leadClass =
-        sd::Mask(_mm_or_si128(sd::InRange<0x81, 0xA0>(v), sd::InRange<0xE0, 0xEA>(v)));
+        sd::Mask(_mm_or_si128(sd::InRange<0x81, 0xA0>(v), sd::InRange<0xE0, 0xEF>(v)));
     const unsigned trailClass =
         sd::Mask(sd::InRange<0x40, 0xFC>(v)) | (InRange(after, 0x40, 0xFC) ? 0x10000u : 0u);
     const unsigned leads = sd::RunLeads16(leadClass & ~carry);
@@ -265,7 +268,7 @@ std::string SjisToEuc(std::string_view text) {
     const unsigned question = high & inBlock & ~fullLeads & ~trails;
 
     const sd::V highBit = sd::Splat(0x80);
-    // SjisLeadToJis for the first bytes 0x81-0xA0 and 0xE0-0xEA: twice their low
+    // SjisLeadToJis for the first bytes 0x81-0xA0 and 0xE0-0xEF: twice their low
     // six bits plus 0x1F, one more when the second byte is 0x9F or above.
     const sd::V low6 = _mm_and_si128(v, sd::Splat(0x3F));
     const sd::V lead =
@@ -296,7 +299,7 @@ std::string SjisToEuc(std::string_view text) {
       continue;
     }
     const std::uint8_t after = ByteAt(s, n, i + 8);
-    const unsigned leadClass = sw::BitMask(sw::InRange<0x81, 0xA0>(w) | sw::InRange<0xE0, 0xEA>(w));
+    const unsigned leadClass = sw::BitMask(sw::InRange<0x81, 0xA0>(w) | sw::InRange<0xE0, 0xEF>(w));
     const unsigned trailClass =
         sw::BitMask(sw::InRange<0x40, 0xFC>(w)) | (InRange(after, 0x40, 0xFC) ? 0x100u : 0u);
     const unsigned leads = sw::RunLeads(leadClass & ~carry);

@@ -225,7 +225,11 @@ TEST(SjisToEuc, WritesQuestionMarkForBrokenCharacters) {
                                    {"B6", "8E B6"},
                                    {"A1 DF", "8E A1 8E DF"},
                                    {"80", "3F"},
-                                   {"EB 40", "3F 40"},
+                                   // Rows 85 to 94, written by EucToSjis, come back.
+                                   {"EB 40", "F5 A1"},
+                                   {"ED 40", "F9 A1"},
+                                   {"EF FC", "FE FE"},
+                                   {"F0 40", "3F 40"},
                                    {"FF", "3F"},
                                    {"EA A4", "F4 A6"},
                                    {"88 3F", "3F 3F"},

@@ -108,21 +108,12 @@ TEST(RoundTrip, JisToSjisToJisOverEveryCell) {
   }
 }
 
-// Rows 85 to 94 hold no character; EucToSjis converts them unchecked to the
-// first bytes 0xEB-0xEF, which SjisToEuc refuses like any byte beyond row 84.
-constexpr std::uint8_t kLastRow = 0x74;
-
+// Rows 85 to 94 hold no character of JIS X 0208, but EUC-JP files written on
+// Windows keep the NEC-selected IBM extensions in rows 89 to 92; they too come
+// back from Shift_JIS as they went.
 TEST(RoundTrip, EucToSjisToEucOverEveryCell) {
   for (const Cell c : AllCells()) {
-    const std::string back = SjisToEuc(EucToSjis(Euc(c)));
-    if (c.j1 <= kLastRow) {
-      EXPECT_EQ(ToHex(back), ToHex(Euc(c)));
-    } else {
-      // The lead byte becomes "?" and the second byte is read again on its own.
-      std::string expected(1, '?');
-      expected += SjisToEuc(Sjis(c).substr(1));
-      EXPECT_EQ(ToHex(back), ToHex(expected)) << ToHex(Euc(c));
-    }
+    EXPECT_EQ(ToHex(SjisToEuc(EucToSjis(Euc(c)))), ToHex(Euc(c)));
   }
 }
 
@@ -131,7 +122,6 @@ TEST(RoundTrip, EucToSjisToEucOverEveryCell) {
 TEST(RoundTrip, AllCellsInOneText) {
   std::string euc, sjis;
   for (const Cell c : AllCells()) {
-    if (c.j1 > kLastRow) break;
     euc += Euc(c);
     sjis += Sjis(c);
     if (c.j2 == 0x7E) {

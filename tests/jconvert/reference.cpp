@@ -250,7 +250,7 @@ std::string SjisToEuc(std::string_view bytes) {
       Put(out, 0x8E);
       Put(out, a);
       i += 1;
-    } else if ((In(a, 0x81, 0xA0) || In(a, 0xE0, 0xEA)) && In(c, 0x40, 0xFC)) {
+    } else if ((In(a, 0x81, 0xA0) || In(a, 0xE0, 0xEF)) && In(c, 0x40, 0xFC)) {
       PutPair(out, SjisPairToEuc(a, c));
       i += 2;
     } else {
