@@ -38,6 +38,12 @@ std::string ConvertCharCode(std::string_view text, std::int32_t target) {
   return std::string(text);
 }
 
+bool FileCodeCanHold(std::string_view sjis, std::int32_t fileCode) {
+  if (fileCode == ccEuc) return EucToSjis(SjisToEuc(sjis)) == sjis;
+  if (fileCode == ccJis || fileCode == ccJisOld) return JisToSjis(SjisToJis(sjis)) == sjis;
+  return true;
+}
+
 std::string ConvertCharCodeOwned(std::string&& text, std::int32_t target) {
   if (const Converter convert = converterFor(text, target)) return convert(text);
   return std::move(text);

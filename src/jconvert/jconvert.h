@@ -19,6 +19,11 @@ constexpr std::size_t BinaryScanLength = 512;
 std::int32_t DetectCharCode(std::string_view text);
 std::int32_t DetectReturnCode(std::string_view text);
 std::string ConvertCharCode(std::string_view text, std::int32_t target);
+// Whether Shift_JIS text comes back unchanged from the given file code:
+// EUC-JP has no room for the first bytes 0xF0-0xFC (the user-defined and IBM
+// extension characters of the Windows code page), which a save would write as
+// "?". Always true for Shift_JIS and for codes that are written unconverted.
+bool FileCodeCanHold(std::string_view sjis, std::int32_t fileCode);
 // The same for a text the caller gives up: a text that stays as it is comes
 // back in its own storage, without a copy.
 std::string ConvertCharCodeOwned(std::string&& text, std::int32_t target);

@@ -303,6 +303,26 @@ TEST(ConvertCharCode, DispatchesOnDetectedCodeAndTarget) {
   EXPECT_EQ(ConvertCharCode(brokenEuc, ccEuc), brokenEuc);
 }
 
+TEST(FileCodeCanHold, OnlyWhatComesBackUnchanged) {
+  const struct {
+    const char* sjis;
+    std::int32_t code;
+    bool holds;
+  } cases[] = {
+      {"8A BF 8E 9A 09 61", ccEuc, true},  // 漢字 TAB a
+      {"FA 40", ccEuc, false},             // an IBM extension character
+      {"F0 40", ccEuc, false},             // user-defined
+      {"FA 40", ccSjis, true},
+      {"FA 40", ccAscii, true},  // written unconverted
+      {"B1", ccEuc, true},       // half-width kana have their own EUC form
+      {"B1", ccJis, false},      // JIS turns them full-width
+      {"8A BF", ccJisOld, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FileCodeCanHold(Hex(c.sjis), c.code), c.holds) << c.sjis << " in " << c.code;
+  }
+}
+
 TEST(ConvertCharCodeOwned, GivesWhatConvertCharCodeGivesAndKeepsUnchangedStorage) {
   const std::string texts[] = {
       "",

@@ -13,6 +13,7 @@
 #include "dictionary/blank_edge.h"
 #include "dictionary/entry_words.h"
 #include "dictionary/reading_order.h"
+#include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
 #include "platform/qt/sjis_qstring.h"
 #include "ui/main/main_form.h"
@@ -39,6 +40,10 @@ std::optional<std::string> typedText(TmainForm& form, const QLineEdit* edit) {
     form.DebugOut(u8"Shift_JISにない文字が入っているので受け付けません"_sjis);
   } else if (yomiku::dictionary::HoldsFieldBreak(*text)) {
     form.DebugOut(u8"タブ・改行・NULが入っているので受け付けません"_sjis);
+    text.reset();
+  } else if (!yomiku::jconvert::FileCodeCanHold(*text, form.charCode)) {
+    // The save would write such a character as "?" and say it succeeded.
+    form.DebugOut(u8"辞書の文字コードで表せない文字が入っているので受け付けません"_sjis);
     text.reset();
   }
   return text;

@@ -5,6 +5,7 @@
 
 #include "dictionary/save_order.h"
 #include "dictionary/string_list_lb.h"
+#include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
 #include "ui/config/config_form.h"
 #include "ui/main/main_form.h"
@@ -23,7 +24,11 @@ void TmainForm::SaveMenuItemClick() {
   const TStringListLB output = yomiku::dictionary::BuildSaveList(
       *dictList, [this](std::string_view text) { DebugOut(text); });
   DebugOut(u8"保存中"_sjis);
-  const auto backup = output.SaveToFileLB(*target, charCode, returnCode, keepBackup);
+  // A file read with the old JIS escape ESC $ @ is written back as JIS (with
+  // ESC $ B): handed on as it is, that code would write the file in Shift_JIS.
+  const std::int32_t fileCode =
+      charCode == yomiku::jconvert::ccJisOld ? yomiku::jconvert::ccJis : charCode;
+  const auto backup = output.SaveToFileLB(*target, fileCode, returnCode, keepBackup);
   if (backup == TStringListLB::Backup::SameAsTarget) {
     DebugOut(
         u8"保存先がバックアップファイルと同じ名前なので、バックアップを作らずに保存しました"_sjis);

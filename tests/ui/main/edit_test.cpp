@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
 #include "platform/qt/sjis_qstring.h"
 #include "tests/support/forms_fixture.h"
@@ -169,6 +170,33 @@ TEST_F(EditTest, TextTheEntryCannotHoldIsRefusedInEveryEditBox) {
       EXPECT_EQ(rowWords(0), Lines{"w"});
     }
   }
+}
+
+// A dictionary read from EUC-JP is saved in EUC-JP, which has no room for the
+// IBM extension characters of the Windows code page: they are refused when
+// typed rather than written as "?" by the next save.
+TEST_F(EditTest, TextTheFilesCodeCannotHoldIsRefused) {
+  load({"r\tw"});
+  form->charCode = yomiku::jconvert::ccEuc;
+  selectRow(0);
+  selectWord(0);
+  const QString ibmExtension(QChar(0x2170));  // small roman numeral one, FA 40
+  for (auto [edit, button] : {std::pair{form->addYomiWordEdit, form->addYomiWordButton},
+                              std::pair{form->registEdit, form->registWordButton},
+                              std::pair{form->fixWordsEdit, form->fixWordsButton}}) {
+    SCOPED_TRACE(edit->objectName().toStdString());
+    newLog();
+    edit->setText(ibmExtension);
+    button->click();
+    EXPECT_EQ(newLog(),
+              Lines{msg(u8"辞書の文字コードで表せない文字が入っているので受け付けません"_sjis)});
+    EXPECT_EQ(lines(), Lines{"r\tw"});
+  }
+  // The same character goes into a Shift_JIS dictionary.
+  form->charCode = yomiku::jconvert::ccSjis;
+  form->registEdit->setText(ibmExtension);
+  form->registWordButton->click();
+  EXPECT_EQ(lines(), Lines{"r\tw\t\xFA\x40"});
 }
 
 // The row is the entry's own, not the first caption that matches without

@@ -163,4 +163,18 @@ TEST_F(SaveTest, DictionaryInSaveOrderLoadsAndSavesBackByteForByte) {
   EXPECT_TRUE(services.errors.empty());
 }
 
+// A file in JIS with the old escape ESC $ @ is saved in JIS, with ESC $ B,
+// not in Shift_JIS.
+TEST_F(SaveTest, OldJisFileIsSavedAsJis) {
+  // 漢字 TAB かな, CR LF, each run of pairs opened with ESC $ @.
+  const std::string oldJis = "\x1B$@4A;z\x1B(J\t\x1B$@$+$J\x1B(J\r\n";
+  WriteFileBytes(scratch / "in", oldJis);
+  services.openAnswers.push_back(scratch / "in");
+  form->FileOpenMenuItem->trigger();
+  ASSERT_EQ(form->charCode, ccJisOld);
+  saveTo(scratch / "out");
+  EXPECT_EQ(ReadFileBytes(scratch / "out"), "\x1B$B4A;z\x1B(J\t\x1B$B$+$J\x1B(J\r\n");
+  EXPECT_TRUE(services.errors.empty());
+}
+
 }  // namespace
