@@ -9,6 +9,9 @@
 // the time of writing the finished file alone, the floor of a save. The two take
 // turns, so that a busy spell of a shared machine falls on both alike. Needs
 // gawk and iconv on the PATH.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -32,10 +35,17 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kRuns = 7;
+constexpr int kRuns = 9;
 
 double Ms(const Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void SyncFile(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 double Median(std::vector<double> ms) {
@@ -111,6 +121,9 @@ int main() {
       start = Clock::now();
       status |= std::system(command.c_str());
       peerMs.push_back(Ms(start));
+      // The peer's file would otherwise still be on its way to the disk
+      // when our next save waits for its own.
+      SyncFile(dir / "peer");
     }
     if (status != 0) std::fprintf(stderr, "the peer failed (%d)\n", status);
     const auto bytes = fileBytes.size();
