@@ -84,6 +84,24 @@ void selectRowOfEntry(TmainForm& form, std::int32_t e) {
   if (row >= 0 && row < form.wordsYomiListView->rows()) form.wordsYomiListView->selectOnly(row);
 }
 
+struct WordChoice {
+  int item;  // in the word list
+  int row;   // in the reading list
+};
+
+// The selected word and the selected reading; nothing when no word is
+// selected, and nothing with a line when no reading is.
+std::optional<WordChoice> selectedWord(TmainForm& form) {
+  const int item = form.wordsListBox->selectedIndex();
+  if (item < 0) return std::nullopt;
+  const int row = form.wordsYomiListView->selectedRow();
+  if (row < 0) {
+    form.DebugOut(u8"何も選ばれてません"_sjis);
+    return std::nullopt;
+  }
+  return WordChoice{item, row};
+}
+
 void logWordMissing(TmainForm& form, std::string_view word) {
   form.DebugOut(bracketed(word, u8"は項目の中に見つからないので何もしません"_sjis));
 }
@@ -147,13 +165,9 @@ void TmainForm::registWordButtonClick() {
 }
 
 void TmainForm::fixWordsButtonClick() {
-  const int item = wordsListBox->selectedIndex();
-  if (item < 0) return;
-  const int row = wordsYomiListView->selectedRow();
-  if (row < 0) {
-    DebugOut(u8"何も選ばれてません"_sjis);
-    return;
-  }
+  const std::optional<WordChoice> choice = selectedWord(*this);
+  if (!choice) return;
+  const auto [item, row] = *choice;
   // Nothing else is asked of the new text: an empty or blank-edged word is
   // the user's to store, and the anomaly search finds it again.
   const std::optional<std::string> replacement = typedText(*this, fixWordsEdit);
@@ -176,13 +190,9 @@ void TmainForm::fixWordsButtonClick() {
 
 void TmainForm::wordsListBoxKeyUp(int& key, Qt::KeyboardModifiers shift) {
   if (key != Qt::Key_Delete) return;
-  const int item = wordsListBox->selectedIndex();
-  if (item < 0) return;
-  const int row = wordsYomiListView->selectedRow();
-  if (row < 0) {
-    DebugOut(u8"何も選ばれてません"_sjis);
-    return;
-  }
+  const std::optional<WordChoice> choice = selectedWord(*this);
+  if (!choice) return;
+  const auto [item, row] = *choice;
   const std::optional<std::int32_t> e = entryOfRow(*this, row);
   if (!e) return;
   const std::string word = wordsListBox->itemText(item);
