@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "../jconvert/hex.h"
 #include "dictionary/check_entries.h"
 #include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
+#include "tests/jconvert/hex.h"
 
 namespace yomiku::dictionary {
 namespace {

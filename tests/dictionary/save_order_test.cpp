@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "../jconvert/hex.h"
 #include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
+#include "tests/jconvert/hex.h"
+#include "tests/support/line_breaks.h"
 
 namespace yomiku::dictionary {
 namespace {
@@ -120,11 +121,7 @@ TEST(BuildSaveList, DictionaryInSaveOrderComesBackByteForByte) {
       "\tempty\n"_sjis);
   for (const std::int32_t code : {ccSjis, ccEuc, ccJis}) {
     for (const std::string_view lineBreak : {"\r\n", "\r", "\n"}) {
-      std::string text = sjis;
-      for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos;) {
-        text.replace(at, 1, lineBreak);
-        at += lineBreak.size();
-      }
+      std::string text = WithLineBreak(sjis, lineBreak);
       // ISO-2022-JP has no half-width katakana.
       if (code == ccJis) {
         const std::string halfKana(u8"\tｶﾅ"_sjis);

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "../jconvert/hex.h"
 #include "../support/file_faults.h"
 #include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
 #include "platform/errors.h"
+#include "tests/jconvert/hex.h"
 
 namespace yomiku::dictionary {
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/qt/error_box.h"
 #include "platform/qt/sjis_qstring.h"
 #include "tests/support/forms_fixture.h"
+#include "tests/support/line_breaks.h"
 
 using namespace yomiku::literals;
 using namespace yomiku::jconvert;
@@ -145,11 +146,7 @@ TEST_F(SaveTest, DictionaryInSaveOrderLoadsAndSavesBackByteForByte) {
       "a\t\n"_sjis);
   for (const std::int32_t code : {ccSjis, ccEuc, ccJis}) {
     for (const std::string_view lineBreak : {"\r\n", "\r", "\n"}) {
-      std::string text = sjis;
-      for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos;) {
-        text.replace(at, 1, lineBreak);
-        at += lineBreak.size();
-      }
+      std::string text = WithLineBreak(sjis, lineBreak);
       // ISO-2022-JP has no half-width katakana.
       if (code == ccJis) text.erase(text.find(u8"\tｶﾅ"_sjis), u8"\tｶﾅ"_sjis.size());
       const std::string file = ConvertCharCode(text, code);
