@@ -11,10 +11,6 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth
 )
-if [ "${YOMIKU_DEPS_EXTRA:-}" != "" ]; then
-  # shellcheck disable=SC2206
-  packages+=(${YOMIKU_DEPS_EXTRA})
-fi
 
 missing=()
 for p in "${packages[@]}"; do
