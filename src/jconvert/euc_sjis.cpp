@@ -1,6 +1,8 @@
 // EucToSjis and SjisToEuc: the two converters that check their input and write
-// "?" for bytes that form no character of its code. Each allocates its result
-// once at the longest size it can reach (n and 2n bytes) and cuts it to length.
+// "?" for bytes that form no character of its code. Each makes room for its
+// result once at the longest size it can reach (n and about 2n bytes) and cuts
+// it to length.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -106,6 +108,16 @@ inline std::size_t SjisToEucUnit(const std::uint8_t* s, std::size_t n, std::size
       *out++ = kQuestion;
       return i + 1;
   }
+}
+
+// Input bytes converted between two growths of SjisToEuc's result.
+constexpr std::size_t kPartBytes = 16 * 1024;
+// A part may run past its end by a block and a character.
+constexpr std::size_t kPartOverrun = 16 + 2;
+// No input byte becomes more than two; a block may write 16 bytes past what
+// it keeps.
+constexpr std::size_t EucRoom(std::size_t inputBytes) {
+  return 2 * inputBytes + 16;
 }
 
 }  // namespace
@@ -222,23 +234,25 @@ std::string EucToSjis(std::string_view text) {
   return result;
 }
 
-// As EucToSjis; here a half-width kana (a byte 0xA1-0xDF that is no second byte)
-// doubles, so a block ends before one.
-std::string SjisToEuc(std::string_view text) {
-  namespace sw = detail::swar;
-  const std::uint8_t* s = detail::Bytes(text);
-  const std::size_t n = text.size();
-  std::string result(2 * n, '\0');
-  auto* const begin = reinterpret_cast<std::uint8_t*>(result.data());
-  std::uint8_t* out = begin;  // at most 2i, so eight bytes fit at out while i + 8 <= n
+namespace {
 
-  std::size_t i = 0;
+// SjisToEuc as EucToSjis's blocks; here a half-width kana (a byte 0xA1-0xDF
+// that is no second byte) doubles, so a block ends before one.
+//
+// Converts from i up to end or a little past it (a block or a character that
+// starts before end is converted whole); returns the next position. A part
+// passes nothing to the next, so where it ends changes nothing in the result.
+std::size_t SjisToEucPart(const std::uint8_t* s, std::size_t n, std::size_t i, std::size_t end,
+                          std::uint8_t*& output) {
+  namespace sw = detail::swar;
+  std::uint8_t* out = output;  // a copy that the stores through it cannot change
   unsigned carry = 0;
 #if defined(YOMIKU_JCONVERT_SSE2)
   // The same as the eight-byte blocks below, sixteen bytes wide. The byte after
   // the block is read, so it must lie inside the text.
   namespace sd = detail::simd;
-  while (i + 17 <= n) {
+  const std::size_t blocksEnd = n >= 17 ? std::min(end, n - 16) : 0;  // i + 17 <= n
+  while (i < blocksEnd) {
     const sd::V v = sd::Load(s + i);
     const unsigned high = sd::Mask(v);
     if (high == 0 && carry == 0) {
@@ -260,7 +274,7 @@ std::string SjisToEuc(std::string_view text) {
     if (limit == 0) {  // carry is 0, or the kana would be a second byte
       do {
         i = SjisToEucUnit(s, n, i, out);
-      } while (i < n && InRange(s[i], 0xA1, 0xDF));
+      } while (i < end && InRange(s[i], 0xA1, 0xDF));  // a long run stays in its part
       continue;
     }
     const unsigned inBlock = (1u << limit) - 1;
@@ -289,7 +303,8 @@ std::string SjisToEuc(std::string_view text) {
     carry = limit == 16 ? (fullLeads >> 15) & 1 : 0;
   }
 #endif
-  while (sw::kEnabled && i + 8 <= n) {
+  const std::size_t wordsEnd = n >= 8 ? std::min(end, n - 7) : 0;  // i + 8 <= n
+  while (sw::kEnabled && i < wordsEnd) {
     const std::uint64_t w = detail::Load64(s + i);
     const std::uint64_t high = w & sw::kHighs;
     if (high == 0 && carry == 0) {
@@ -327,12 +342,38 @@ std::string SjisToEuc(std::string_view text) {
     i += limit;
     carry = limit == 8 ? (fullLeads >> 7) & 1 : 0;
   }
-  if (carry) {  // the second byte of the pair that the last block began
+  if (carry) {  // the second byte of the pair that the part's last block began
     *out++ = detail::SjisTrailToJis(s[i]) | 0x80;
     ++i;
   }
-  while (i < n) i = SjisToEucUnit(s, n, i, out);
-  result.resize(static_cast<std::size_t>(out - begin));
+  while (i < end) i = SjisToEucUnit(s, n, i, out);
+  output = out;
+  return i;
+}
+
+}  // namespace
+
+// The result is reserved once for the longest text it can become but grown a
+// part at a time: the zeros of each growth are still in the cache when the
+// conversion overwrites them, and the pages of the reserve that the text never
+// reaches are never touched.
+std::string SjisToEuc(std::string_view text) {
+  const std::uint8_t* s = detail::Bytes(text);
+  const std::size_t n = text.size();
+  std::string result;
+  result.reserve(EucRoom(n + kPartOverrun));
+  std::size_t kept = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t end = std::min(n, i + kPartBytes);
+    const std::size_t needed = kept + EucRoom(end - i + kPartOverrun);
+    if (needed > result.size()) result.resize(needed);
+    auto* const begin = reinterpret_cast<std::uint8_t*>(result.data());
+    std::uint8_t* out = begin + kept;
+    i = SjisToEucPart(s, n, i, end, out);
+    kept = static_cast<std::size_t>(out - begin);
+  }
+  result.resize(kept);
   return result;
 }
 

@@ -86,27 +86,30 @@ TEST(LongTexts, MatchTheModelFromEveryOffset) {
       Same("EucToJis", EucToJis(text), reference::EucToJis(text), text);
       Same("SjisToJis", SjisToJis(text), reference::SjisToJis(text), text);
       Same("EucToSjis", EucToSjis(text), reference::EucToSjis(text), text);
+      Same("EucToSjis", EucToSjis(text), reference::EucToSjis(text), text);
       Same("SjisToEuc", SjisToEuc(text), reference::SjisToEuc(text), text);
     }
   }
 }
 
-// The writers of JIS grow their result a part of the text at a time; a text
-// of many parts, seen from offsets that shift every part's end across
-// characters, runs and windows, must come out as one piece would. The texts
-// that become four and a half and three times longer check the room kept for
-// each part.
-TEST(LongTexts, JisOfTextsOfManyPartsMatchesTheModel) {
+// The writers of JIS, and EucToSjis and SjisToEuc, grow their result a part of
+// the text at a time; a text of many parts, seen from offsets that shift every
+// part's end across characters, runs and blocks, must come out as one piece
+// would. The texts that become four and a half, three and two times longer
+// check the room kept for each part.
+TEST(LongTexts, WritersOfTextsOfManyPartsMatchTheModel) {
   std::mt19937 rng(20261222);
   std::string mixed;
   while (mixed.size() < 70'000) mixed += LongText(rng);
-  std::string sjisWorst, eucWorst;
+  std::string sjisWorst, eucWorst, sjisKana(40'000, '\xB1');
   for (int k = 0; k < 20'000; ++k) sjisWorst += "a\xB1", eucWorst += "a\xB0\xA1";
-  for (const std::string* whole : {&mixed, &sjisWorst, &eucWorst}) {
+  for (const std::string* whole : {&mixed, &sjisWorst, &eucWorst, &sjisKana}) {
     for (std::size_t from = 0; from < 70 && !HasFailure(); ++from) {
       const std::string_view text = std::string_view(*whole).substr(from);
       Same("EucToJis", EucToJis(text), reference::EucToJis(text), text);
       Same("SjisToJis", SjisToJis(text), reference::SjisToJis(text), text);
+      Same("EucToSjis", EucToSjis(text), reference::EucToSjis(text), text);
+      Same("SjisToEuc", SjisToEuc(text), reference::SjisToEuc(text), text);
     }
   }
 }
