@@ -2,17 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/entry_lines.h"
+
 #include <string>
 #include <vector>
 
 namespace yomiku::dictionary {
 namespace {
-
-std::vector<std::string> linesOf(const EntryList& list) {
-  std::vector<std::string> lines;
-  for (std::int32_t i = 0; i < list.count(); ++i) lines.emplace_back(list.line(i));
-  return lines;
-}
 
 TEST(AddReading, InsertsWhereASortPutsIt) {
   struct Case {
@@ -38,7 +34,7 @@ TEST(AddReading, InsertsWhereASortPutsIt) {
     EXPECT_EQ(AddReading(inserted, c.reading), c.index);
     sorted.add(c.reading + "\t");
     sorted.sort();
-    EXPECT_EQ(linesOf(inserted), linesOf(sorted));
+    EXPECT_EQ(LinesOf(inserted), LinesOf(sorted));
     EXPECT_EQ(inserted.line(c.index), c.reading + "\t");
   }
 }

@@ -2,17 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/entry_lines.h"
+
 #include <string>
 #include <vector>
 
 namespace yomiku::dictionary {
 namespace {
-
-std::vector<std::string> linesOf(const EntryList& list) {
-  std::vector<std::string> lines;
-  for (std::int32_t i = 0; i < list.count(); ++i) lines.emplace_back(list.line(i));
-  return lines;
-}
 
 TEST(EntryListSetText, SplitsAtEveryLineEnd) {
   using Lines = std::vector<std::string>;
@@ -35,7 +31,7 @@ TEST(EntryListSetText, SplitsAtEveryLineEnd) {
     EntryList list;
     list.add("old");
     list.setText(c.text);
-    EXPECT_EQ(linesOf(list), c.lines);
+    EXPECT_EQ(LinesOf(list), c.lines);
   }
 }
 
@@ -47,10 +43,10 @@ TEST(EntryList, EditsKeepEveryOtherLine) {
   list.add("d");
   list.insert(0, "0");
   list.remove(2);
-  EXPECT_EQ(linesOf(list),
+  EXPECT_EQ(LinesOf(list),
             (std::vector<std::string>{"0", "b\ty\tlonger than before", "c\tz", "d"}));
   list.sort();
-  EXPECT_EQ(linesOf(list),
+  EXPECT_EQ(LinesOf(list),
             (std::vector<std::string>{"0", "b\ty\tlonger than before", "c\tz", "d"}));
 }
 
@@ -77,7 +73,7 @@ TEST(EntryList, SortGivesReadingOrder) {
   EntryList list;
   list.setText("b\ty\n\na\tz\nab\tx\n\ta\nabc\ty\na");
   list.sort();
-  EXPECT_EQ(linesOf(list),
+  EXPECT_EQ(LinesOf(list),
             (std::vector<std::string>{"", "\ta", "a", "a\tz", "ab\tx", "abc\ty", "b\ty"}));
 }
 
@@ -89,7 +85,7 @@ TEST(EntryList, OutOfRangeIndexThrowsInsteadOfCorrupting) {
   EXPECT_THROW(list.put(1, "x"), std::out_of_range);
   EXPECT_THROW(list.remove(5), std::out_of_range);
   EXPECT_THROW(list.insert(3, "x"), std::out_of_range);
-  EXPECT_EQ(linesOf(list), std::vector<std::string>{"a"});
+  EXPECT_EQ(LinesOf(list), std::vector<std::string>{"a"});
 }
 
 }  // namespace

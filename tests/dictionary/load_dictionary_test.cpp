@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/entry_lines.h"
+
 #include <random>
 #include <string>
 #include <vector>
@@ -17,12 +19,6 @@ namespace {
 using namespace yomiku::literals;
 using jconvert::test::Hex;
 using Lines = std::vector<std::string>;
-
-std::vector<std::string> linesOf(const EntryList& list) {
-  Lines lines;
-  for (std::int32_t i = 0; i < list.count(); ++i) lines.emplace_back(list.line(i));
-  return lines;
-}
 
 // What a load reports, in order; a beep shows as "<beep>".
 struct Recorder {
@@ -73,7 +69,7 @@ TEST(LoadDictionary, EachCodeAndLineBreakLoadsAsSortedShiftJis) {
       const LoadedDictionary loaded = Load(Replace(code.bytes, "\n", lb.lineBreak), r);
       EXPECT_EQ(loaded.charCode, code.charCode);
       EXPECT_EQ(loaded.returnCode, lb.returnCode);
-      EXPECT_EQ(linesOf(loaded.entries), expected);
+      EXPECT_EQ(LinesOf(loaded.entries), expected);
     }
   }
 }
@@ -81,7 +77,7 @@ TEST(LoadDictionary, EachCodeAndLineBreakLoadsAsSortedShiftJis) {
 TEST(LoadDictionary, ReportsEveryStageInOrder) {
   Recorder r;
   const LoadedDictionary loaded = Load("b\ty\r\n\r\na\tx\r\na\tz\r\n", r);
-  EXPECT_EQ(linesOf(loaded.entries), (Lines{"a\tx\tz", "b\ty"}));
+  EXPECT_EQ(LinesOf(loaded.entries), (Lines{"a\tx\tz", "b\ty"}));
   const Lines expected = {std::string(u8"文字コード変換"_sjis), std::string(u8"完了"_sjis),
                           std::string(u8"ソート中"_sjis),       std::string(u8"ソート完了"_sjis),
                           std::string(u8"チェック中"_sjis),     "<beep>",
@@ -122,7 +118,7 @@ TEST(LoadDictionary, CleansBlankLinesAndJoinsReadings) {
     SCOPED_TRACE(c.file);
     Recorder r;
     const LoadedDictionary loaded = Load(c.file, r);
-    EXPECT_EQ(linesOf(loaded.entries), c.lines);
+    EXPECT_EQ(LinesOf(loaded.entries), c.lines);
     const auto from = std::find(r.events.begin(), r.events.end(), u8"チェック中"_sjis);
     ASSERT_NE(from, r.events.end());
     EXPECT_EQ(Lines(from + 1, r.events.end() - 1), c.pass);
@@ -148,7 +144,7 @@ TEST(LoadDictionary, BytesOfNoCodeLoadAsTheyAre) {
     const LoadedDictionary loaded = Load(c.file, r);
     EXPECT_EQ(loaded.charCode, c.charCode);
     EXPECT_EQ(loaded.returnCode, c.returnCode);
-    EXPECT_EQ(linesOf(loaded.entries), c.lines);
+    EXPECT_EQ(LinesOf(loaded.entries), c.lines);
   }
 }
 
@@ -187,10 +183,10 @@ TEST(CheckEntries, AgreesWithDeletingLineByLine) {
     if (round % 2 == 0) list.sort();
 
     Lines expectedEvents;
-    const Lines expected = ReferenceCheck(linesOf(list), expectedEvents);
+    const Lines expected = ReferenceCheck(LinesOf(list), expectedEvents);
     Recorder r;
     CheckEntries(list, r.log(), r.beep());
-    ASSERT_EQ(linesOf(list), expected) << "round " << round;
+    ASSERT_EQ(LinesOf(list), expected) << "round " << round;
     ASSERT_EQ(r.events, expectedEvents) << "round " << round;
   }
 }
@@ -212,7 +208,7 @@ TEST(CheckEntries, KeepsReadingRightWhileTheListMovesItsText) {
   CheckEntries(
       list, [&](std::string_view) { ++joins; }, nullptr);
   EXPECT_EQ(joins, kPairs);
-  EXPECT_EQ(linesOf(list), expected);
+  EXPECT_EQ(LinesOf(list), expected);
 }
 
 }  // namespace

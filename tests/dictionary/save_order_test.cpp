@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/entry_lines.h"
+
 #include <string>
 #include <vector>
 
@@ -23,12 +25,6 @@ EntryList listOf(const Lines& lines) {
   EntryList list;
   for (const auto& line : lines) list.add(line);
   return list;
-}
-
-Lines linesOf(const EntryList& list) {
-  Lines out;
-  for (std::int32_t i = 0; i < list.count(); ++i) out.emplace_back(list.line(i));
-  return out;
 }
 
 Lines linesOf(const TStringListLB& list) {
@@ -58,7 +54,7 @@ TEST(BuildSaveList, LongestReadingFirstEachGroupInListOrder) {
     int messages = 0;
     const TStringListLB out = BuildSaveList(list, [&](std::string_view) { ++messages; });
     EXPECT_EQ(linesOf(out), c.out);
-    EXPECT_EQ(linesOf(list), c.listAfter.empty() ? c.in : c.listAfter);
+    EXPECT_EQ(LinesOf(list), c.listAfter.empty() ? c.in : c.listAfter);
     EXPECT_EQ(messages, 0);
   }
 }
@@ -69,7 +65,7 @@ TEST(BuildSaveList, EmptyLinesAreSkippedWithAMessageEachAndStayInTheList) {
   const TStringListLB out =
       BuildSaveList(list, [&](std::string_view text) { log.emplace_back(text); });
   EXPECT_EQ(linesOf(out), (Lines{"a\t", "\tw"}));
-  EXPECT_EQ(linesOf(list), (Lines{"", "a\t", "", "\tw"}));
+  EXPECT_EQ(LinesOf(list), (Lines{"", "a\t", "", "\tw"}));
   const std::string message(u8"空列が登録されていますが無視します"_sjis);
   EXPECT_EQ(log, (Lines{message, message}));
 }

@@ -9,6 +9,7 @@
 #include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
 #include "platform/qt/sjis_qstring.h"
+#include "tests/support/entry_lines.h"
 #include "tests/support/forms_fixture.h"
 
 using namespace yomiku::literals;
@@ -30,13 +31,7 @@ class EditTest : public FormsTest {
     form->topIndex = 0;
     form->ShowPage();
   }
-  Lines lines() const {
-    Lines all;
-    for (std::int32_t i = 0; i < form->dictList->count(); ++i) {
-      all.emplace_back(form->dictList->line(i));
-    }
-    return all;
-  }
+  Lines lines() const { return LinesOf(*form->dictList); }
   // The debug lines written since the last call.
   Lines newLog() {
     const Lines all = debugLines();

@@ -10,6 +10,7 @@
 #include "platform/file_io.h"
 #include "platform/qt/error_box.h"
 #include "platform/qt/sjis_qstring.h"
+#include "tests/support/entry_lines.h"
 #include "tests/support/forms_fixture.h"
 
 using namespace yomiku::literals;
@@ -38,13 +39,7 @@ class LoadTest : public FormsTest {
     return path;
   }
 
-  Strings entries() const {
-    Strings lines;
-    for (std::int32_t i = 0; i < form->dictList->count(); ++i) {
-      lines.emplace_back(form->dictList->line(i));
-    }
-    return lines;
-  }
+  Strings entries() const { return LinesOf(*form->dictList); }
   Strings captions() const {
     Strings list;
     for (int row = 0; row < form->wordsYomiListView->rows(); ++row) {

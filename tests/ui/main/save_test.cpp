@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/qt/error_box.h"
 #include "platform/qt/sjis_qstring.h"
+#include "tests/support/entry_lines.h"
 #include "tests/support/forms_fixture.h"
 #include "tests/support/line_breaks.h"
 
@@ -22,13 +23,7 @@ class SaveTest : public FormsTest {
   void fill(const Lines& lines) {
     for (const auto& line : lines) form->dictList->add(line);
   }
-  Lines entries() const {
-    Lines out;
-    for (std::int32_t i = 0; i < form->dictList->count(); ++i) {
-      out.emplace_back(form->dictList->line(i));
-    }
-    return out;
-  }
+  Lines entries() const { return LinesOf(*form->dictList); }
   void saveTo(const std::filesystem::path& path) {
     services.saveAnswers.push_back(path);
     form->SaveMenuItem->trigger();
