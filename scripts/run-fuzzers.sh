@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds every libFuzzer target with clang in build-fuzz/ and runs each for the
+# Builds every libFuzzer target with clang 16 in build-fuzz/ and runs each for the
 # given number of seconds (default 60) on a scratch copy of its seed corpus
 # fuzz/corpus/<name>/. Fails when a target crashes or breaks one of its checks;
 # the input that did it is kept in build-fuzz/artifacts/<name>/.
@@ -16,7 +16,7 @@ build=build-fuzz
 
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_COMPILER=clang++-16 \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
   -DYOMIKU_BUILD_FUZZ=ON -DYOMIKU_BUILD_GUI=OFF -DYOMIKU_BUILD_TESTS=OFF -DYOMIKU_BUILD_BENCH=OFF
 mapfile -t lines < "$build/fuzzers.txt"
