@@ -307,18 +307,29 @@ void TmainForm::ConfigMenuItemClick() {
 }
 
 void TmainForm::DebugOut(std::string_view text) {
-  std::string line(u8"**MESSAGE** "_sjis);
-  line += text;
-  // A CR LF inside the text, or a CR or LF alone, starts a new line.
-  QString shown = ToQString(line);
+  DebugOutAll({std::string(text)});
+}
+
+void TmainForm::DebugOutAll(const std::vector<std::string>& texts) {
+  if (texts.empty()) return;
+  QString shown;
+  for (const std::string& text : texts) {
+    if (!shown.isEmpty()) shown += QLatin1Char('\n');
+    std::string line(u8"**MESSAGE** "_sjis);
+    line += text;
+    shown += ToQString(line);
+  }
+  // A CR LF inside a text, or a CR or LF alone, starts a new line.
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 
   QTextCursor cursor(forDebugMemo->document());
   cursor.movePosition(QTextCursor::End);
-  // The line starts on a line of its own, also after text the user typed.
+  cursor.beginEditBlock();
+  // The lines start on a line of their own, also after text the user typed.
   if (!cursor.block().text().isEmpty()) cursor.insertBlock();
   cursor.insertText(shown);
+  cursor.endEditBlock();
   QScrollBar* bar = forDebugMemo->verticalScrollBar();
   bar->setValue(bar->maximum());
 }

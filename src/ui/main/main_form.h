@@ -66,6 +66,10 @@ class TmainForm : public QMainWindow {
   void ConfigMenuItemClick();
   // Appends "**MESSAGE** " and text (Shift_JIS) on a line of its own.
   void DebugOut(std::string_view text);
+  // DebugOut for each text, in one change of the pane: laying the pane out and
+  // scrolling it once a line froze the window for many seconds on a pass
+  // that logs a hundred thousand lines.
+  void DebugOutAll(const std::vector<std::string>& texts);
 
   // --- entry list, thin over the dictionary core ---
   std::int32_t FindYomiIndex(std::string_view s);

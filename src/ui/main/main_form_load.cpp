@@ -8,6 +8,7 @@
 #include "jconvert/sjis_literal.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
+#include "ui/main/debug_pass_log.h"
 #include "ui/main/main_form.h"
 
 using namespace yomiku::literals;
@@ -24,9 +25,9 @@ void TmainForm::FileOpenMenuItemClick() {
   // large, out of memory) leaves the old dictionary as it was.
   yomiku::dictionary::LoadedDictionary loaded;
   try {
-    loaded = yomiku::dictionary::LoadDictionary(
-        std::move(bytes), [this](std::string_view line) { DebugOut(line); },
-        [this] { services.beepQuestion(); });
+    DebugPassLog pass(*this);
+    loaded =
+        yomiku::dictionary::LoadDictionary(std::move(bytes), pass.logger(), pass.beepQuestion());
   } catch (const std::length_error&) {
     throw yomiku::platform::EConvertError(yomiku::platform::FormatMessage(
         u8"ファイル %s は大きすぎて読み込めません"_sjis, yomiku::platform::PathForMessage(*path)));

@@ -8,6 +8,7 @@
 #include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
 #include "ui/config/config_form.h"
+#include "ui/main/debug_pass_log.h"
 #include "ui/main/main_form.h"
 
 using namespace yomiku::literals;
@@ -21,8 +22,10 @@ void TmainForm::SaveMenuItemClick() {
       configForm != nullptr && configForm->createBackupFileCheckBox->isChecked();
 
   const yomiku::platform::BusyCursor busy(services);
-  const TStringListLB output = yomiku::dictionary::BuildSaveList(
-      *dictList, [this](std::string_view text) { DebugOut(text); });
+  const TStringListLB output = [&] {
+    DebugPassLog pass(*this);
+    return yomiku::dictionary::BuildSaveList(*dictList, pass.logger());
+  }();
   DebugOut(u8"保存中"_sjis);
   // A file read with the old JIS escape ESC $ @ is written back as JIS (with
   // ESC $ B): handed on as it is, that code would write the file in Shift_JIS.

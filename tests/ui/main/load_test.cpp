@@ -3,6 +3,8 @@
 // leave the dictionary on screen as it was.
 #include <QAction>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 
 #include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
@@ -70,6 +72,34 @@ TEST_F(LoadTest, OpensAnEucFileAndShowsItsFirstPage) {
   EXPECT_EQ(services.questionBeeps, 1);
   EXPECT_EQ(services.busyDepth, 0);
   EXPECT_TRUE(services.errors.empty());
+}
+
+TEST_F(LoadTest, LongCheckPassReachesThePaneInOneGoAndBeepsOnce) {
+  // Blank lines, then one reading on many lines: a line of the check pass
+  // for each but the last.
+  constexpr int kLines = 2000;
+  std::string bytes(kLines, '\n');
+  std::string joined = "a";
+  for (int i = 1000; i < 1000 + kLines; ++i) {
+    bytes += "a\t" + std::to_string(i) + "\n";
+    joined += "\t" + std::to_string(i);
+  }
+  Strings expected =
+      messages({u8"ファイル読み込み中"_sjis, u8"完了"_sjis, u8"文字コード変換"_sjis, u8"完了"_sjis,
+                u8"ソート中"_sjis, u8"ソート完了"_sjis, u8"チェック中"_sjis});
+  expected.insert(expected.end(), kLines, messages({u8"空行読み飛ばし"_sjis}).front());
+  expected.insert(expected.end(), kLines - 1, messages({u8"行の結合[a]"_sjis}).front());
+  expected.push_back(messages({u8"チェック完了"_sjis}).front());
+
+  int paneChanges = 0;
+  QObject::connect(form->forDebugMemo->document(), &QTextDocument::contentsChange,
+                   [&] { ++paneChanges; });
+  open(write("migemo-dict", bytes));
+  EXPECT_EQ(entries(), Strings{joined});
+  EXPECT_EQ(debugLines(), expected);
+  // The two lines of reading the file, then the whole pass at once.
+  EXPECT_EQ(paneChanges, 3);
+  EXPECT_EQ(services.questionBeeps, 1);
 }
 
 TEST_F(LoadTest, CancelledDialogChangesNothing) {
