@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "dictionary/reading_order.h"
 #include "jconvert/jconvert.h"
@@ -42,6 +43,10 @@ QPushButton* makeButton(std::string_view caption, const char* name, QWidget* par
 QLineEdit* makeEdit(const char* name, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
+  // Qt keeps 32,767 characters and drops the rest of a paste without a word.
+  // An entry line holds far more than any edit box; what it cannot hold is
+  // refused as too large when the command runs.
+  edit->setMaxLength(std::numeric_limits<int>::max());
   return edit;
 }
 

@@ -1,6 +1,7 @@
 // The editing commands on the offscreen forms: what each changes in the entry
 // list, the selected row's words and the word list, and what it refuses.
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -165,6 +166,36 @@ TEST_F(EditTest, TextTheEntryCannotHoldIsRefusedInEveryEditBox) {
       EXPECT_EQ(rowWords(0), Lines{"w"});
     }
   }
+}
+
+// Qt's edit box keeps 32,767 characters by default and drops the rest of a
+// paste without a word; a word that long is rare but real (a pasted list).
+TEST_F(EditTest, APasteLongerThanQtsDefaultLimitArrivesWhole) {
+  load({"r\tw"});
+  selectRow(0);
+  selectWord(0);
+  std::string longWord;
+  for (int i = 0; i < 40'000; ++i) longWord += u8"語"_sjis;
+  longWord += "end";
+  QApplication::clipboard()->setText(ToQString(longWord));
+  for (QLineEdit* edit :
+       {form->searchEdit, form->addYomiWordEdit, form->registEdit, form->fixWordsEdit}) {
+    SCOPED_TRACE(edit->objectName().toStdString());
+    edit->clear();
+    edit->paste();
+    EXPECT_EQ(edit->text().size(), 40'003);
+  }
+  form->registWordButton->click();
+  EXPECT_EQ(lines(), Lines{"r\tw\t" + longWord});
+  selectRow(0);
+  selectWord(1);
+  form->fixWordsEdit->clear();
+  form->fixWordsEdit->paste();
+  form->fixWordsEdit->insert(QStringLiteral("2"));
+  form->fixWordsButton->click();
+  EXPECT_EQ(lines(), Lines{"r\tw\t" + longWord + "2"});
+  form->addYomiWordButton->click();
+  EXPECT_EQ(lines(), (Lines{"r\tw\t" + longWord + "2", longWord + "\t"}));
 }
 
 // A dictionary read from EUC-JP is saved in EUC-JP, which has no room for the
