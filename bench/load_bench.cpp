@@ -51,7 +51,10 @@ double MedianMs(F&& run, int runs = kRuns) {
 class SilentServices : public yomiku::platform::UiServices {
  public:
   std::optional<std::filesystem::path> openDictionaryFile(QWidget*) override { return {}; }
-  std::optional<std::filesystem::path> saveDictionaryFile(QWidget*) override { return {}; }
+  std::optional<std::filesystem::path> saveDictionaryFile(QWidget*,
+                                                          const std::filesystem::path&) override {
+    return {};
+  }
   bool confirm(QWidget*, const QString&) override { return false; }
   void information(QWidget*, const QString&) override {}
   void error(QWidget*, const QString&) override {}

@@ -11,7 +11,9 @@ endif()
 target_compile_definitions(yomiku_options INTERFACE _GLIBCXX_ASSERTIONS
   # No byte string may become a QString except through the one Shift_JIS
   # conversion at the widget edge.
-  QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY)
+  QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY
+  # The one version that --version, the About box and the package show.
+  YOMIKU_VERSION="${PROJECT_VERSION}")
 
 if(YOMIKU_SANITIZE)
   target_compile_options(yomiku_options INTERFACE

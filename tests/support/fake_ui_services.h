@@ -17,8 +17,10 @@ class FakeUiServices : public yomiku::platform::UiServices {
     ++openDialogs;
     return pop(openAnswers);
   }
-  std::optional<std::filesystem::path> saveDictionaryFile(QWidget*) override {
+  std::optional<std::filesystem::path> saveDictionaryFile(
+      QWidget*, const std::filesystem::path& start) override {
     ++saveDialogs;
+    saveStarts.push_back(start);
     return pop(saveAnswers);
   }
   bool confirm(QWidget*, const QString& text) override {
@@ -48,6 +50,7 @@ class FakeUiServices : public yomiku::platform::UiServices {
 
   int openDialogs = 0;
   int saveDialogs = 0;
+  std::vector<std::filesystem::path> saveStarts;
   std::vector<QString> confirmations;
   std::vector<QString> informations;
   std::vector<QString> errors;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -48,11 +49,20 @@ std::optional<std::filesystem::path> QtUiServices::openDictionaryFile(QWidget* p
   return chosenPath(dialog.selectedFiles().constFirst());
 }
 
-std::optional<std::filesystem::path> QtUiServices::saveDictionaryFile(QWidget* parent) {
+std::optional<std::filesystem::path> QtUiServices::saveDictionaryFile(
+    QWidget* parent, const std::filesystem::path& start) {
   QFileDialog dialog(parent);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilter(DictionaryFileFilter());
+  if (!start.empty()) {
+    const QString file = QFile::decodeName(QByteArray::fromStdString(start.native()));
+    dialog.setDirectory(QFileInfo(file).absolutePath());
+    // The filter that shows the file, so that it stands in the list it is
+    // saved over.
+    if (start.filename() != "migemo-dict") dialog.selectNameFilter(dialog.nameFilters().value(1));
+    dialog.selectFile(QFileInfo(file).fileName());
+  }
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
   dialog.setSizeGripEnabled(true);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

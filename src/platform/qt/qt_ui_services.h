@@ -8,7 +8,8 @@ namespace yomiku::platform {
 class QtUiServices : public UiServices {
  public:
   std::optional<std::filesystem::path> openDictionaryFile(QWidget* parent) override;
-  std::optional<std::filesystem::path> saveDictionaryFile(QWidget* parent) override;
+  std::optional<std::filesystem::path> saveDictionaryFile(
+      QWidget* parent, const std::filesystem::path& start) override;
   bool confirm(QWidget* parent, const QString& text) override;
   void information(QWidget* parent, const QString& text) override;
   void error(QWidget* parent, const QString& text) override;

@@ -19,8 +19,11 @@ class UiServices {
   // The dictionary dialogs: the first filter shows only files named exactly
   // migemo-dict, the second every file. Nothing when the user cancels.
   virtual std::optional<std::filesystem::path> openDictionaryFile(QWidget* parent) = 0;
-  // Asks before overwriting an existing file.
-  virtual std::optional<std::filesystem::path> saveDictionaryFile(QWidget* parent) = 0;
+  // Asks before overwriting an existing file. Starts in the folder of start
+  // with its name filled in, or where the platform leaves it when start is
+  // empty.
+  virtual std::optional<std::filesystem::path> saveDictionaryFile(
+      QWidget* parent, const std::filesystem::path& start) = 0;
 
   // The Yes/No box captioned "確認", centred on the screen, Yes the default.
   // True for Yes.

@@ -264,6 +264,7 @@ void TmainForm::connectHandlers() {
   };
   installDrawHandlers();
   installSearchEditKeyUp();
+  installDesktopHandlers();
 }
 
 void TmainForm::FormCreate() {
@@ -294,8 +295,9 @@ void TmainForm::ExitMenuItemClick() {
 
 void TmainForm::AboutMenuItemClick() {
   services.beepQuestion();
-  services.information(this, ToQString(u8"手抜きアバウト\ryomiku ver. 0.1.0"_sjis)
-                                 .replace(QLatin1Char('\r'), QLatin1Char('\n')));
+  services.information(this, ToQString(u8"手抜きアバウト\ryomiku ver. "_sjis)
+                                     .replace(QLatin1Char('\r'), QLatin1Char('\n')) +
+                                 QStringLiteral(YOMIKU_VERSION));
 }
 
 void TmainForm::ToolMenuCaptionClick() {

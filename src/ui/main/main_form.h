@@ -89,6 +89,16 @@ class TmainForm : public QMainWindow {
   // --- loading and saving ---
   void FileOpenMenuItemClick();
   void SaveMenuItemClick();
+  // What "ファイルを読み込む(&O)" does once its dialog has named file.
+  void LoadDictionaryFile(const std::filesystem::path& file);
+  // A file named on the command line or dropped on the window.
+  void OpenGivenFile(const std::filesystem::path& file);
+  // The file last loaded or saved, where the save dialog starts; empty
+  // before the first.
+  std::filesystem::path currentFile;
+
+  // --- the desktop: drops of a file, shortcuts (main_form_desktop.cpp) ---
+  void installDesktopHandlers();
 
   // --- editing and the search for suspicious entries ---
   void addYomiWordButtonClick();
@@ -171,6 +181,9 @@ class TmainForm : public QMainWindow {
   }
 
   bool closed_ = false;
+  // The settings file's error reported at start-up: the close does not report
+  // the same again.
+  std::string settingsFailureShown_;
 };
 
 // The main window, set before its creation handler runs.

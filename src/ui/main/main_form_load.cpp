@@ -16,9 +16,13 @@ using namespace yomiku::literals;
 void TmainForm::FileOpenMenuItemClick() {
   const std::optional<std::filesystem::path> path = services.openDictionaryFile(this);
   if (!path) return;
+  LoadDictionaryFile(*path);
+}
+
+void TmainForm::LoadDictionaryFile(const std::filesystem::path& file) {
   DebugOut(u8"ファイル読み込み中"_sjis);
   const yomiku::platform::BusyCursor busy(services);
-  std::string bytes = yomiku::platform::ReadWholeFile(*path);
+  std::string bytes = yomiku::platform::ReadWholeFile(file);
   DebugOut(u8"完了"_sjis);
 
   // The new list is built apart, so that a load that fails part-way (too
@@ -30,7 +34,7 @@ void TmainForm::FileOpenMenuItemClick() {
         yomiku::dictionary::LoadDictionary(std::move(bytes), pass.logger(), pass.beepQuestion());
   } catch (const std::length_error&) {
     throw yomiku::platform::EConvertError(yomiku::platform::FormatMessage(
-        u8"ファイル %s は大きすぎて読み込めません"_sjis, yomiku::platform::PathForMessage(*path)));
+        u8"ファイル %s は大きすぎて読み込めません"_sjis, yomiku::platform::PathForMessage(file)));
   }
   *dictList = std::move(loaded.entries);
   charCode = loaded.charCode;
@@ -42,6 +46,7 @@ void TmainForm::FileOpenMenuItemClick() {
     wordsListBox->setItems({});
     yomiCaptionPanel->clear();
   }
+  currentFile = file;
   topIndex = 0;
   ShowPage();
 }

@@ -15,7 +15,7 @@ using namespace yomiku::literals;
 using yomiku::dictionary::TStringListLB;
 
 void TmainForm::SaveMenuItemClick() {
-  const auto target = services.saveDictionaryFile(this);
+  const auto target = services.saveDictionaryFile(this, currentFile);
   if (!target) return;
   // Read now: the setting is the state of the box at the moment of saving.
   const bool keepBackup =
@@ -36,5 +36,6 @@ void TmainForm::SaveMenuItemClick() {
     DebugOut(
         u8"保存先がバックアップファイルと同じ名前なので、バックアップを作らずに保存しました"_sjis);
   }
+  currentFile = *target;
   DebugOut(u8"保存完了"_sjis);
 }

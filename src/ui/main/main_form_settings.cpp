@@ -56,10 +56,11 @@ void TmainForm::LoadSettings() {
   std::optional<IniFile> ini;
   try {
     ini.emplace(settingsFile);
-  } catch (const yomiku::platform::Error&) {
+  } catch (const yomiku::platform::Error& e) {
     // A file that is there but cannot be read is not rewritten now: the run
     // starts with every default and the error is reported. The close writes
     // this run's settings.
+    settingsFailureShown_ = e.message();
     readSettings(IniFile::fromBytes({}), c);
     c.ApplyButtonClick();
     throw;
@@ -73,7 +74,12 @@ void TmainForm::LoadSettings() {
   }
   // Written back also when applying failed; a failure to write is the one
   // reported then.
-  ini->updateFile();
+  try {
+    ini->updateFile();
+  } catch (const yomiku::platform::Error& e) {
+    settingsFailureShown_ = e.message();
+    throw;
+  }
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -113,7 +119,13 @@ void TmainForm::SaveSettings() {
   ini.writeColor(kColor, "ColorOddLine", c.colorOddLineLabel->color());
   ini.writeColor(kColor, "ColorEvenLine", c.colorEvenLineLabel->color());
   ini.writeColor(kColor, "ColorEmptyLine", c.colorEmptyLineLabel->color());
-  ini.updateFile();
+  try {
+    ini.updateFile();
+  } catch (const yomiku::platform::Error& e) {
+    // The user heard of it at start-up; once is enough.
+    if (e.message() != settingsFailureShown_) throw;
+    DebugOut(e.message());
+  }
 }
 
 void TmainForm::ApplyViewSettings() {

@@ -183,7 +183,7 @@ TEST_F(SettingsTest, CancelKeepsTheScreenButTheCloseWritesTheControls) {
   EXPECT_NE(closeAndRead().find("ShowGridLine=0\r\n"), std::string::npos);
 }
 
-TEST_F(SettingsTest, FileThatCannotBeWrittenIsReportedAtStartAndClose) {
+TEST_F(SettingsTest, FileThatCannotBeWrittenIsReportedOnceAtStart) {
   closeForms();
   std::filesystem::remove(settingsFile);
   WriteFileBytes(scratch / "plain", "a file, not a folder");
@@ -195,9 +195,16 @@ TEST_F(SettingsTest, FileThatCannotBeWrittenIsReportedAtStartAndClose) {
   // Everything was read and applied before the failure.
   EXPECT_EQ(form->countPerPage, 20);
   EXPECT_EQ(form->wordsYomiListView->font().pointSize(), 9);
+  // The close tries again, and tells the same failure only in the debug pane.
+  form->close();
+  EXPECT_EQ(services.errors.size(), 1u);
+  EXPECT_EQ(debugLines().back(),
+            std::string(u8"**MESSAGE** "_sjis) +
+                yomiku::platform::FormatMessage(
+                    u8"ファイル %s を作成できません"_sjis,
+                    yomiku::platform::PathForMessage(std::filesystem::absolute(settingsFile))));
   closeForms();
-  ASSERT_EQ(services.errors.size(), 2u);
-  EXPECT_EQ(services.errors[1], cannotCreate);
+  EXPECT_EQ(services.errors.size(), 1u);
 }
 
 // The close writes the settings as usual; a folder in the file's place cannot
@@ -249,8 +256,7 @@ TEST_F(SettingsTest, ReadOnlyFileIsReadAndLeftAsItWas) {
   ASSERT_EQ(services.errors.size(), 1u);
   EXPECT_EQ(services.errors[0], cannotCreate);
   closeForms();
-  ASSERT_EQ(services.errors.size(), 2u);
-  EXPECT_EQ(services.errors[1], cannotCreate);
+  EXPECT_EQ(services.errors.size(), 1u);
   EXPECT_EQ(ReadFileBytes(settingsFile), frozen);
 }
 

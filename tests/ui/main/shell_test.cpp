@@ -70,7 +70,8 @@ TEST_F(MainShellTest, MenuHasEveryItemInOrder) {
                          ToQString(u8"設定(&C)"_sjis)}));
   EXPECT_EQ(form->HelpMenu->title(), ToQString(u8"ヘルプ(&H)"_sjis));
   EXPECT_EQ(captions(form->HelpMenu), QStringList{ToQString(u8"...について(&A)"_sjis)});
-  for (QMenu* menu : {form->FileMenu, form->ToolMenu, form->HelpMenu}) {
+  // The File menu has the desktop's shortcuts (desktop_test.cpp).
+  for (QMenu* menu : {form->ToolMenu, form->HelpMenu}) {
     for (QAction* a : menu->actions()) EXPECT_TRUE(a->shortcut().isEmpty());
   }
 }
