@@ -10,6 +10,9 @@ packages=(
   clang-16 libclang-rt-16-dev clang-format
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth
+  # The sample dictionary of scripts/run.sh: SKK's dictionary and Migemo's
+  # scripts that turn it into a migemo-dict.
+  skkdic cmigemo-common perl
 )
 
 missing=()
