@@ -43,4 +43,12 @@ class EConvertError : public Error {
 // pattern with its first "%s" replaced by arg.
 std::string FormatMessage(std::string_view pattern, std::string_view arg);
 
+// Why a file operation failed, in the user's words, from the errno the system
+// gave: a full disk, a read-only file system, a missing permission, ...
+std::string FailureCause(int errnum);
+
+// pattern with its "%s" replaced by fileName (Shift_JIS), then the cause in
+// brackets: "ファイル %s を作成できません（ディスクがいっぱいです）".
+std::string FileFailureMessage(std::string_view pattern, std::string_view fileName, int errnum);
+
 }  // namespace yomiku::platform

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
@@ -131,8 +133,8 @@ TEST(TStringListLB, FolderThatDoesNotExistIsACreateErrorWithTheNameAsPassed) {
     listOf({"a"}).SaveToFileLB(name, ccSjis, rcCrLf);
     FAIL();
   } catch (const platform::EFCreateError& e) {
-    EXPECT_EQ(e.message(),
-              platform::FormatMessage(u8"ファイル %s を作成できません"_sjis, name.string()));
+    EXPECT_EQ(e.message(), platform::FileFailureMessage(u8"ファイル %s を作成できません"_sjis,
+                                                        name.string(), ENOENT));
   }
   EXPECT_EQ(dir.names(), Names{});
 }
@@ -166,7 +168,10 @@ TEST(TStringListLB, DiskFullPartWayKeepsThePreviousFile) {
       try {
         list.SaveToFileLB(dir / "dict", ccEuc, rcCrLf, backup);
       } catch (const platform::EWriteError& e) {
-        return e.message() == u8"ストリームへの書き込みエラー"_sjis ? 0 : 1;
+        return e.message() == platform::FileFailureMessage(u8"ファイル %s に書き込めません"_sjis,
+                                                           (dir / "dict").string(), EFBIG)
+                   ? 0
+                   : 1;
       }
       return 2;
     });

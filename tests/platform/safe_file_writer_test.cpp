@@ -3,7 +3,12 @@
 #include "platform/safe_file_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 
 #include <string>
 #include <vector>
@@ -27,8 +32,18 @@ unsigned ModeOf(const std::filesystem::path& p) {
   return st.st_mode & 07777;
 }
 
-std::string CreateMessage(const std::filesystem::path& p) {
-  return FormatMessage(u8"ファイル %s を作成できません"_sjis, p.string());
+std::string CreateMessage(const std::filesystem::path& p, int errnum) {
+  return FileFailureMessage(u8"ファイル %s を作成できません"_sjis, p.string(), errnum);
+}
+
+std::string WriteMessage(const std::filesystem::path& p, int errnum) {
+  return FileFailureMessage(u8"ファイル %s に書き込めません"_sjis, p.string(), errnum);
+}
+
+struct stat StatOf(const std::filesystem::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return st;
 }
 
 SafeFileWriter::Backup Replace(const std::filesystem::path& target, std::string_view bytes,
@@ -114,8 +129,12 @@ TEST(SafeFileWriter, DiskFullPartWayLeavesTheTargetAndTheBackupAsTheyWere) {
   const std::string big(64 * 1024, 'x');
   const int code = test::InChildWithFileSizeLimit(4096, [&] {
     SafeFileWriter file(dir / "dict");
-    const std::size_t written = file.write(big);
-    if (written >= big.size()) return 1;
+    try {
+      file.write(big);
+      return 1;
+    } catch (const EWriteError& e) {
+      if (e.message() != WriteMessage(dir / "dict", EFBIG)) return 3;
+    }
     try {
       file.commit(dir / "dict.bak");
     } catch (const EWriteError&) {
@@ -133,13 +152,24 @@ TEST(SafeFileWriter, RefusesWhatCannotBeWrittenAndChangesNothing) {
   TempFolder dir;
   std::filesystem::create_directory(dir / "folder");
   WriteBytes(dir / "dict", "kept");
-  for (const char* name : {"folder", "missing/dict"}) {
+  const struct {
+    const char* name;
+    int cause;
+  } cases[] = {{"folder", EISDIR}, {"missing/dict", ENOENT}};
+  for (const auto& c : cases) {
     try {
-      SafeFileWriter file(dir / name);
-      ADD_FAILURE() << name;
+      SafeFileWriter file(dir / c.name);
+      ADD_FAILURE() << c.name;
     } catch (const EFCreateError& e) {
-      EXPECT_EQ(e.message(), CreateMessage(dir / name));
+      EXPECT_EQ(e.message(), CreateMessage(dir / c.name, c.cause));
     }
+  }
+  try {
+    SafeFileWriter file("/dev/null");
+    ADD_FAILURE();
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.message(), FormatMessage(u8"ファイル %s を作成できません"_sjis, "/dev/null") +
+                               std::string(u8"（普通のファイルではありません）"_sjis));
   }
   EXPECT_EQ(dir.names(), (Names{"dict", "folder"}));
 }
@@ -149,7 +179,14 @@ TEST(SafeFileWriter, ReadOnlyTargetIsRefusedAndKept) {
   WriteBytes(dir / "dict", "kept");
   ::chmod((dir / "dict").c_str(), 0444);
   if (!test::Protect(dir / "dict")) GTEST_SKIP() << "cannot make a file read-only for root here";
-  EXPECT_THROW(SafeFileWriter{dir / "dict"}, EFCreateError);
+  try {
+    SafeFileWriter file(dir / "dict");
+    ADD_FAILURE();
+  } catch (const EFCreateError& e) {
+    // The bits stop a user with EACCES, the immutable flag root with EPERM:
+    // both are a missing permission to the user.
+    EXPECT_EQ(e.message(), CreateMessage(dir / "dict", EACCES));
+  }
   test::Unprotect(dir / "dict");
   EXPECT_EQ(ReadBytes(dir / "dict"), "kept");
   EXPECT_EQ(dir.names(), Names{"dict"});
@@ -164,7 +201,7 @@ TEST(SafeFileWriter, FolderThatCannotBeWrittenIsRefused) {
     SafeFileWriter file(dir / "locked" / "dict");
     ADD_FAILURE();
   } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.message(), CreateMessage(dir / "locked" / "dict"));
+    EXPECT_EQ(e.message(), CreateMessage(dir / "locked" / "dict", EACCES));
   }
   test::Unprotect(dir / "locked");
   EXPECT_EQ(ReadBytes(dir / "locked" / "dict"), "kept");
@@ -201,6 +238,137 @@ TEST(SafeFileWriter, BackupFailuresLeaveTheTargetAndRemoveTheTemporaryFile) {
   test::Unprotect(dir / "locked");
   EXPECT_EQ(ReadBytes(dir / "locked" / "dict.bak"), "old backup");
   if (!locked) GTEST_SKIP() << "cannot lock a folder for root here; undeletable backup untested";
+}
+
+TEST(SafeFileWriter, CausesAreNamedInTheUsersWords) {
+  const struct {
+    int errnum;
+    std::string_view cause;
+  } cases[] = {
+      {ENOSPC, u8"ディスクがいっぱいです"_sjis},
+      {EROFS, u8"読み取り専用のファイルシステムです"_sjis},
+      {EACCES, u8"書き込む権限がありません"_sjis},
+      {EPERM, u8"書き込む権限がありません"_sjis},
+      {EDQUOT, u8"ディスクの使用量の上限を超えます"_sjis},
+      {EFBIG, u8"ファイルの大きさの上限を超えます"_sjis},
+      {EIO, u8"ディスクの読み書きに失敗しました"_sjis},
+      {EOVERFLOW, u8"システムのエラー番号 75"_sjis},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FailureCause(c.errnum), c.cause) << c.errnum;
+  EXPECT_EQ(FileFailureMessage(u8"ファイル %s に書き込めません"_sjis, "d/migemo-dict", ENOSPC),
+            u8"ファイル d/migemo-dict に書き込めません（ディスクがいっぱいです）"_sjis);
+}
+
+// A second name made with ln: renaming a new file over one name would leave
+// the other with the old text.
+TEST(SafeFileWriter, AFileOfSeveralNamesIsWrittenInPlaceForAllOfThem) {
+  TempFolder dir;
+  WriteBytes(dir / "dict", "old text, longer than the new");
+  std::filesystem::create_hard_link(dir / "dict", dir / "other");
+  const ino_t inode = StatOf(dir / "dict").st_ino;
+  EXPECT_EQ(Replace(dir / "dict", "new"), SafeFileWriter::Backup::NotAsked);
+  EXPECT_EQ(ReadBytes(dir / "other"), "new");
+  EXPECT_EQ(StatOf(dir / "dict").st_ino, inode);
+  EXPECT_EQ(StatOf(dir / "dict").st_nlink, 2u);
+
+  // The backup is a copy of its own: a second name would be overwritten too.
+  EXPECT_EQ(Replace(dir / "other", "newer and longer", dir / "other.bak"),
+            SafeFileWriter::Backup::Made);
+  EXPECT_EQ(ReadBytes(dir / "dict"), "newer and longer");
+  EXPECT_EQ(ReadBytes(dir / "other.bak"), "new");
+  EXPECT_EQ(StatOf(dir / "other.bak").st_nlink, 1u);
+  EXPECT_EQ(dir.names(), (Names{"dict", "other", "other.bak"}));
+
+  // A backup name that is the target's other name is no backup.
+  EXPECT_EQ(Replace(dir / "dict", "", dir / "other"), SafeFileWriter::Backup::SameAsTarget);
+  EXPECT_EQ(ReadBytes(dir / "other"), "");
+}
+
+TEST(SafeFileWriter, TheNewFileKeepsTheOwnerGroupAndModeOfTheOld) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  TempFolder dir;
+  WriteBytes(dir / "dict", "old");
+  ASSERT_EQ(::chown((dir / "dict").c_str(), 4321, 8765), 0);
+  ASSERT_EQ(::chmod((dir / "dict").c_str(), 0640), 0);
+  Replace(dir / "dict", "new", dir / "dict.bak");
+  for (const char* name : {"dict", "dict.bak"}) {
+    const struct stat st = StatOf(dir / name);
+    EXPECT_EQ(st.st_uid, 4321u) << name;
+    EXPECT_EQ(st.st_gid, 8765u) << name;
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << name;
+  }
+  // The copy a file of two names gets as its backup is given them too.
+  std::filesystem::create_hard_link(dir / "dict", dir / "other");
+  Replace(dir / "dict", "newer", dir / "dict.bak");
+  const struct stat backup = StatOf(dir / "dict.bak");
+  EXPECT_EQ(ReadBytes(dir / "dict.bak"), "new");
+  EXPECT_EQ(backup.st_uid, 4321u);
+  EXPECT_EQ(backup.st_gid, 8765u);
+  EXPECT_EQ(backup.st_mode & 07777, 0640u);
+}
+
+TEST(SafeFileWriter, TheNextSaveOfAFileRemovesWhatAKilledSaveLeft) {
+  TempFolder dir;
+  WriteBytes(dir / "dict", "old");
+  WriteBytes(dir / "other", "old");
+  for (const char* name : {"dict", "other"}) {
+    const int code = test::InChildWithFileSizeLimit(RLIM_INFINITY, [&] {
+      SafeFileWriter file(dir / name);
+      file.write("half of the new");
+      ::kill(::getpid(), SIGKILL);
+      return 0;
+    });
+    ASSERT_EQ(code, 128 + SIGKILL);
+  }
+  ASSERT_EQ(dir.names().size(), 4u);
+  // A name that only looks like one is someone else's file.
+  WriteBytes(dir / ".dict.yomiku-notours", "x");
+
+  // A save in progress of the same file keeps its own.
+  SafeFileWriter running(dir / "dict");
+  running.write("running");
+  Replace(dir / "dict", "new");
+  EXPECT_EQ(ReadBytes(dir / "dict"), "new");
+  const Names names = dir.names();
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& n) { return n.starts_with(".other.yomiku-"); }),
+            1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), running.tempFile().filename().string()), 1);
+  EXPECT_EQ(names.size(), 5u);  // dict, other, the two temporary files, the look-alike
+  running.commit();
+  EXPECT_EQ(ReadBytes(dir / "dict"), "running");
+}
+
+// The copy over a file of several names fails part-way (its size limit stands
+// in for a disk that fills up): the complete new text stays in the temporary
+// file, which the message names, since the target now holds part of it.
+TEST(SafeFileWriter, ACopyInPlaceThatFailsKeepsTheNewTextInTheTemporaryFile) {
+  TempFolder dir;
+  const std::string oldText(16 * 1024, 'o');
+  const std::string newText(64 * 1024, 'n');
+  WriteBytes(dir / "dict", oldText);
+  std::filesystem::create_hard_link(dir / "dict", dir / "other");
+  const int code = test::InChildWithFileSizeLimit(RLIM_INFINITY, [&] {
+    SafeFileWriter file(dir / "dict");
+    file.write(newText);
+    const std::filesystem::path temp = file.tempFile();
+    const rlimit r{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    try {
+      file.commit();
+    } catch (const EWriteError& e) {
+      const std::string expected =
+          WriteMessage(dir / "dict", EFBIG) +
+          FormatMessage(u8"。保存する内容は %s に残してあります"_sjis, temp.string());
+      return e.message() == expected ? 0 : 1;
+    }
+    return 2;
+  });
+  EXPECT_EQ(code, 0);
+  const Names names = dir.names();
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(ReadBytes(dir / names[0]), newText);
+  EXPECT_EQ(ReadBytes(dir / "other"), newText.substr(0, 4096) + oldText.substr(4096));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the debug lines in their order, the backup, and a failed save.
 #include <QAction>
 #include <QCheckBox>
+#include <cerrno>
 
 #include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
@@ -118,10 +119,10 @@ TEST_F(SaveTest, FailedSaveShowsTheErrorRestoresTheCursorAndKeepsTheFile) {
   using yomiku::platform::ToQString;
   EXPECT_EQ(
       services.errors,
-      (std::vector<QString>{
-          ToQString(ErrorBoxText(u8"バックアップファイルを作れなかった"_sjis)),
-          ToQString(ErrorBoxText(yomiku::platform::FormatMessage(
-              u8"ファイル %s を作成できません"_sjis, (scratch / "missing" / "dict").string())))}));
+      (std::vector<QString>{ToQString(ErrorBoxText(u8"バックアップファイルを作れなかった"_sjis)),
+                            ToQString(ErrorBoxText(yomiku::platform::FileFailureMessage(
+                                u8"ファイル %s を作成できません"_sjis,
+                                (scratch / "missing" / "dict").string(), ENOENT)))}));
   EXPECT_EQ(services.busyDepth, 0);
   EXPECT_EQ(ReadFileBytes(scratch / "dict"), "old\r\n");
   // The TAB is appended before the write; the list is otherwise as it was.
