@@ -91,7 +91,8 @@ class TmainForm : public QMainWindow {
   void SaveMenuItemClick();
   // What "ファイルを読み込む(&O)" does once its dialog has named file.
   void LoadDictionaryFile(const std::filesystem::path& file);
-  // A file named on the command line or dropped on the window.
+  // A file named on the command line or dropped on the window; an error is
+  // shown in the error box, as for a menu command.
   void OpenGivenFile(const std::filesystem::path& file);
   // The file last loaded or saved, where the save dialog starts; empty
   // before the first.

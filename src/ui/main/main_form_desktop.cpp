@@ -8,7 +8,7 @@
 
 void TmainForm::installDesktopHandlers() {
   yomiku::platform::AcceptFileDrops(
-      this, [this](const std::filesystem::path& file) { guarded([&] { OpenGivenFile(file); }); });
+      this, [this](const std::filesystem::path& file) { OpenGivenFile(file); });
 
   FileOpenMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   SaveMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -19,6 +19,9 @@ void TmainForm::installDesktopHandlers() {
 }
 
 void TmainForm::OpenGivenFile(const std::filesystem::path& file) {
-  // Hook: ask about unsaved changes here once the window knows of them.
-  LoadDictionaryFile(file);
+  // Called from the event loop, not from a menu: the guard is its own.
+  guarded([&] {
+    // Hook: ask about unsaved changes here once the window knows of them.
+    LoadDictionaryFile(file);
+  });
 }

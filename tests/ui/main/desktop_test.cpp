@@ -93,7 +93,7 @@ TEST_F(DesktopTest, DragsThatAreNotOneFileAreLeftToTheControls) {
 TEST_F(DesktopTest, GivenFileThatCannotBeReadLeavesTheWindowAsItWas) {
   form->OpenGivenFile(write("migemo-dict", "a\tx\n"));
   const std::filesystem::path missing = scratch / "missing-dict";
-  yomiku::platform::Guarded(services, form, [&] { form->OpenGivenFile(missing); });
+  form->OpenGivenFile(missing);
   ASSERT_EQ(services.errors.size(), 1u);
   // The load's own message, as after the open dialog.
   EXPECT_EQ(
