@@ -79,6 +79,16 @@ void OwnerDrawListBox::selectItemQuietly(int index) {
   programChange_ = false;
 }
 
+void OwnerDrawListBox::focusInEvent(QFocusEvent* event) {
+  // As in the reading list: Qt would make the first word current on the
+  // focus, and the first Down would pass over it.
+  const bool hadCurrent = currentIndex().isValid();
+  QListWidget::focusInEvent(event);
+  if (!hadCurrent && currentIndex().isValid()) {
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  }
+}
+
 void OwnerDrawListBox::keyReleaseEvent(QKeyEvent* event) {
   int key = event->key();
   // X11 and Wayland send a release before every repeated press; the original

@@ -44,6 +44,7 @@ class OwnerDrawListBox : public QListWidget {
   void userSelected();
 
  protected:
+  void focusInEvent(QFocusEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
 
  private:

@@ -77,10 +77,10 @@ int ReportListView::findCaption(std::string_view text) const {
 }
 
 void ReportListView::selectOnly(int row) {
-  if (row < 0 || row >= rows()) return;
-  selectionModel()->select(model()->index(row, 0),
-                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  reveal(row);
+  // The keyboard goes on from the row the program chose: with the focus left
+  // behind, the next Down would jump back to row 0 (or wherever the focus was
+  // on an older page) instead of the row below the selection.
+  focusAndSelect(row);
 }
 
 void ReportListView::reveal(int row) {
@@ -136,6 +136,17 @@ QModelIndex ReportListView::moveCursor(CursorAction cursorAction, Qt::KeyboardMo
   // Ctrl is what makes a table's Home and End leave the row.
   if (cursorAction == MoveHome || cursorAction == MoveEnd) modifiers = Qt::ControlModifier;
   return QTableWidget::moveCursor(cursorAction, modifiers);
+}
+
+void ReportListView::focusInEvent(QFocusEvent* event) {
+  // Qt makes the first row current when the list gets the focus without one,
+  // so the first Down would select row 1 and row 0 could never be reached by
+  // the keyboard. Without a current row Down starts at row 0.
+  const bool hadCurrent = currentIndex().isValid();
+  QTableWidget::focusInEvent(event);
+  if (!hadCurrent && currentIndex().isValid()) {
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  }
 }
 
 void ReportListView::changeEvent(QEvent* event) {

@@ -33,7 +33,7 @@ class ReportListView : public QTableWidget {
   // The first row whose caption equals text, letter case ignored (compared as
   // text, so full-width Latin letters fold too); -1 for none.
   int findCaption(std::string_view text) const;
-  // The row gets the selected state; the focused row stays where it was.
+  // The row gets the selected state and the keyboard goes on from it.
   void selectOnly(int row);
   // The row gets both states.
   void focusAndSelect(int row);
@@ -60,6 +60,7 @@ class ReportListView : public QTableWidget {
   // Home and End go to the first and the last row, as in a list; a table
   // would stay in the row, which is its only column.
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+  void focusInEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:

@@ -6,10 +6,12 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <functional>
 
 #include "jconvert/sjis_literal.h"
 #include "platform/qt/sjis_qstring.h"
 #include "tests/support/forms_fixture.h"
+#include "tests/support/key_input.h"
 
 using namespace yomiku::literals;
 using yomiku::platform::FromQStringLossy;
@@ -193,6 +195,77 @@ TEST_F(BrowseTest, KeyboardPagingTable) {
     EXPECT_EQ(caption(), entry);
     EXPECT_EQ(words(), (Strings{entry + "-a", entry + "-b"}));
   }
+}
+
+// Every new page starts with no focused row, however the list got the focus,
+// so the first Down lands on row 0 and shows its words; a row the program
+// selects is where the keyboard goes on from.
+TEST_F(BrowseTest, FirstDownOnANewPageReachesRowZero) {
+  fill(95);
+  ASSERT_TRUE(ShowActive(form));
+  auto* list = form->wordsYomiListView;
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    std::int32_t top;
+    int row;  // selected and focused after one Down
+  } cases[] = {
+      {"first page, then Tab into the list",
+       [&] {
+         form->searchEdit->setFocus();
+         showAt(0);
+         list->setFocus(Qt::TabFocusReason);
+       },
+       0, 0},
+      {"page rebuilt while the list has the focus",
+       [&] {
+         list->setFocus(Qt::TabFocusReason);
+         list->focusAndSelect(7);
+         form->ShowNextButton->click();
+       },
+       20, 0},
+      {"search that selects no row",
+       [&] {
+         search("r505");
+         list->setFocus(Qt::TabFocusReason);
+       },
+       51, 0},
+      {"search that selects row 0 of its page",
+       [&] {
+         search("r30");
+         list->setFocus(Qt::TabFocusReason);
+       },
+       30, 1},
+      {"row selected by the program in the middle",
+       [&] {
+         showAt(40);
+         list->setFocus(Qt::OtherFocusReason);
+         list->selectOnly(5);
+       },
+       40, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(form->topIndex, c.top);
+    EXPECT_EQ(list->selectedRow(), c.row);
+    EXPECT_EQ(list->focusedRow(), c.row);
+    const std::string entry(form->dictList->line(c.top + c.row).substr(0, 3));
+    EXPECT_EQ(caption(), entry);
+    EXPECT_EQ(words(), (Strings{entry + "-a", entry + "-b"}));
+  }
+}
+
+TEST_F(BrowseTest, FirstDownInTheWordListReachesTheFirstWord) {
+  fillLines({"a\tone\ttwo"});
+  ASSERT_TRUE(ShowActive(form));
+  showAt(0);
+  form->wordsYomiListView->selectOnly(0);
+  form->wordsListBox->setFocus(Qt::TabFocusReason);
+  keyClick(form->wordsListBox, Qt::Key_Down);
+  EXPECT_EQ(form->wordsListBox->selectedIndex(), 0);
+  EXPECT_EQ(form->fixWordsEdit->text(), QStringLiteral("one"));
 }
 
 TEST_F(BrowseTest, LeftAndRightAfterThePageSizeWasLowered) {

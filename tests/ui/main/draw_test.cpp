@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QPalette>
+#include <cstdlib>
 
 #include "platform/qt/color_swatch.h"
 #include "tests/support/forms_fixture.h"
@@ -88,11 +89,20 @@ TEST_F(RowColoursTest, ReadingListByParityCountedFromOneAndEmptyRows) {
     EXPECT_EQ(readingRowColours(), c.rows) << c.yomi << c.oddEven << c.empty;
   }
 
-  // The selected row keeps the list's highlight; the others their colours.
+  // The selected row keeps the list's highlight, which the style shades a
+  // little for the focused row; the others keep their colours.
   setSwitches(true, true, true, false, false);
   view->selectOnly(2);
   const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
-  EXPECT_EQ(readingRowColours(), (std::vector<QColor>{red, blue, highlight, blue}));
+  const std::vector<QColor> shown = readingRowColours();
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[0], red);
+  EXPECT_EQ(shown[1], blue);
+  EXPECT_EQ(shown[3], blue);
+  const auto near = [](int a, int b) { return std::abs(a - b) <= 8; };
+  EXPECT_TRUE(near(shown[2].red(), highlight.red()) && near(shown[2].green(), highlight.green()) &&
+              near(shown[2].blue(), highlight.blue()))
+      << shown[2].name().toStdString() << " for " << highlight.name().toStdString();
 }
 
 TEST_F(RowColoursTest, WordListByParityAndBlankEdgedWordsWhateverTheSwitches) {
