@@ -1,6 +1,7 @@
 // Opening a dictionary: the whole file read, cleaned by the dictionary core
 // and shown from its first entry.
 #include <QLabel>
+#include <QLineEdit>
 #include <stdexcept>
 #include <utility>
 
@@ -40,12 +41,13 @@ void TmainForm::LoadDictionaryFile(const std::filesystem::path& file) {
   charCode = loaded.charCode;
   returnCode = loaded.returnCode;
 
-  if (dictList->empty()) {
-    // No row may stand without an entry behind it.
-    wordsYomiListView->clearRows();
-    wordsListBox->setItems({});
-    yomiCaptionPanel->clear();
-  }
+  // No row may stand without an entry behind it, and no row is selected on
+  // the new page: the words, the reading above them and the word in the fix
+  // box all belonged to the old dictionary.
+  if (dictList->empty()) wordsYomiListView->clearRows();
+  wordsListBox->setItems({});
+  yomiCaptionPanel->clear();
+  fixWordsEdit->clear();
   currentFile = file;
   topIndex = 0;
   ShowPage();

@@ -3,6 +3,7 @@
 // leave the dictionary on screen as it was.
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
@@ -119,6 +120,9 @@ TEST_F(LoadTest, SecondLoadReplacesTheFirstAndStartsAtItsFirstEntry) {
   form->topIndex = 30;
   form->ShowPage();
   form->wordsYomiListView->selectOnly(2);
+  form->wordsListBox->setCurrentRow(0);  // as the user clicks the word
+  ASSERT_EQ(form->fixWordsEdit->text(), QStringLiteral("x"));
+  form->registEdit->setText(QStringLiteral("typed"));
 
   open(write("second", "b\ty\rc\tz\r"));
   EXPECT_EQ(entries(), (Strings{"b\ty", "c\tz"}));
@@ -126,6 +130,12 @@ TEST_F(LoadTest, SecondLoadReplacesTheFirstAndStartsAtItsFirstEntry) {
   EXPECT_EQ(form->charCode, yomiku::jconvert::ccAscii);
   EXPECT_EQ(form->topIndex, 0);
   EXPECT_EQ(captions(), (Strings{"b", "c"}));
+  // Nothing of the first dictionary stays in view; what the user typed does.
+  EXPECT_EQ(form->wordsYomiListView->selectedRow(), -1);
+  EXPECT_EQ(form->wordsListBox->itemCount(), 0);
+  EXPECT_TRUE(form->yomiCaptionPanel->text().isEmpty());
+  EXPECT_TRUE(form->fixWordsEdit->text().isEmpty());
+  EXPECT_EQ(form->registEdit->text(), QStringLiteral("typed"));
 }
 
 TEST_F(LoadTest, FileThatCannotBeOpenedChangesNothing) {
