@@ -75,8 +75,11 @@ int main(int argc, char* argv[]) {
   // Qt takes its own options (-platform, -style, ...) out of argv here; what
   // is left is ours.
   QApplication app(argc, argv);
+  // The title is the application's name (nameTheApplication). No display
+  // name is set: Qt would append " — " and it to every caption that does not
+  // already end with it, so the question box would read "確認 — yomiku". A
+  // window that wants the program's name in its caption writes it there.
   nameTheApplication();
-  QApplication::setApplicationDisplayName(QStringLiteral("yomiku"));
   const auto japanese = yomiku::platform::LoadQtJapanese();
   if (japanese) QCoreApplication::installTranslator(japanese.get());
   const CommandLine line =

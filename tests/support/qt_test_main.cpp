@@ -11,7 +11,6 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("yomiku"));
-  QApplication::setApplicationDisplayName(QStringLiteral("yomiku"));
   yomiku::platform::InstallFontSubstitutions();
   return RUN_ALL_TESTS();
 }

@@ -25,8 +25,9 @@ std::optional<std::filesystem::path> chosenPath(const QString& name) {
       std::string(local.constData(), static_cast<std::size_t>(local.size())));
 }
 
+// The application's name, which the program sets as its title.
 QString applicationTitle() {
-  return QGuiApplication::applicationDisplayName();
+  return QCoreApplication::applicationName();
 }
 
 }  // namespace
