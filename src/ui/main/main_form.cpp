@@ -20,6 +20,7 @@
 #include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
 #include "platform/qt/font_substitution.h"
+#include "platform/qt/outer_size.h"
 #include "platform/qt/sjis_qstring.h"
 #include "ui/config/config_form.h"
 
@@ -101,7 +102,7 @@ TmainForm::TmainForm(yomiku::platform::UiServices& uiServices, std::filesystem::
   buildMenu();
   connectHandlers();
   move(188, 98);
-  resize(542, 585);
+  yomiku::platform::SetOuterSize(this, QSize(542, 585));
 }
 
 TmainForm::~TmainForm() {

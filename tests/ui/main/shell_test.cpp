@@ -31,6 +31,22 @@ TEST_F(MainShellTest, StartsWithEmptyListAndShiftJisCrLfDefaults) {
   EXPECT_EQ(form->windowTitle(), QStringLiteral("yomiku"));
 }
 
+// The designed size is the window's outer size; the frame is known only
+// once the window is shown. The user's own size is kept afterwards.
+TEST_F(MainShellTest, OuterSizeIsTheDesignedOneFrameIncluded) {
+  form->show();
+  QApplication::processEvents();
+  const QSize frame = form->frameGeometry().size() - form->size();
+  ASSERT_FALSE(frame.isNull()) << "the offscreen platform frames its windows";
+  EXPECT_EQ(form->frameGeometry().size(), QSize(542, 585));
+
+  form->resize(700, 640);
+  form->hide();
+  form->show();
+  QApplication::processEvents();
+  EXPECT_EQ(form->size(), QSize(700, 640));
+}
+
 TEST_F(MainShellTest, LayoutHasTheControlsWithTheirCaptions) {
   const struct {
     const char* name;
