@@ -18,6 +18,7 @@
 
 #include "jconvert/sjis_literal.h"
 #include "platform/qt/font_substitution.h"
+#include "platform/qt/hot_track_delegate.h"
 #include "platform/qt/sjis_qstring.h"
 #include "ui/config/font_name_list.h"
 #include "ui/main/main_form.h"
@@ -96,8 +97,7 @@ void TconfigForm::buildFrame() {
   settingTreeView->setHeaderHidden(true);
   settingTreeView->setIndentation(19);
   settingTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  settingTreeView->setMouseTracking(true);
-  settingTreeView->setAttribute(Qt::WA_Hover);
+  yomiku::platform::InstallHotTracking(settingTreeView);
   settingTreeView->setSelectionMode(QAbstractItemView::SingleSelection);
   for (std::string_view caption : {u8"全般"_sjis, u8"フォント"_sjis, u8"色"_sjis}) {
     settingTreeView->addTopLevelItem(new QTreeWidgetItem(QStringList{ToQString(caption)}));

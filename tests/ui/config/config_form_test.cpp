@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -218,6 +219,33 @@ TEST_F(ConfigFormTest, TreeChoosesThePageByCaption) {
   QTreeWidgetItem stranger(QStringList{QStringLiteral("other")});
   c().settingTreeViewChange(&stranger);
   EXPECT_EQ(c().SettingPageControl->currentWidget(), c().fontTabSheet);
+}
+
+// Hot tracking: the node under the mouse is drawn apart from the others and
+// goes back to its look when the mouse leaves; choosing still takes a click.
+TEST_F(ConfigFormTest, NodeUnderTheMouseIsHighlighted) {
+  layOut();
+  c().show();
+  QApplication::processEvents();
+  QTreeWidget* tree = c().settingTreeView;
+  QWidget* viewport = tree->viewport();
+  const QRect node = tree->visualItemRect(tree->topLevelItem(1));
+  const auto look = [&] { return viewport->grab(node).toImage(); };
+  const auto hover = [&](QEvent::Type type, QPoint at) {
+    QHoverEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), QPointF(-1, -1));
+    QApplication::sendEvent(viewport, &event);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(viewport->mapToGlobal(at)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QApplication::processEvents();
+  };
+  const QImage plain = look();
+  hover(QEvent::HoverEnter, node.center());
+  EXPECT_NE(look(), plain);
+  EXPECT_EQ(tree->currentItem(), nullptr);
+  EXPECT_EQ(c().SettingPageControl->currentIndex(), 0);
+  hover(QEvent::HoverLeave, QPoint(-1, -1));
+  EXPECT_EQ(look(), plain);
 }
 
 TEST_F(ConfigFormTest, ThePageLastChosenIsShownAgain) {
