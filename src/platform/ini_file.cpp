@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "jconvert/sjis_literal.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
+#include "platform/safe_file_writer.h"
 
 namespace yomiku::platform {
 
@@ -148,6 +150,11 @@ IniFile IniFile::fromBytes(std::string_view bytes, const std::filesystem::path& 
 }
 
 void IniFile::parse(std::string_view bytes) {
+  const bool text = std::none_of(bytes.begin(), bytes.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 && b != '\t' && b != '\r' && b != '\n';
+  });
+  if (!text) bytesNotReadWhole_.assign(bytes);
   if (const auto nul = bytes.find('\0'); nul != std::string_view::npos)
     bytes = bytes.substr(0, nul);
   Section* current = nullptr;
@@ -231,6 +238,12 @@ void IniFile::writeBool(std::string_view section, std::string_view key, bool val
 
 void IniFile::writeColor(std::string_view section, std::string_view key, std::uint32_t value) {
   writeInteger(section, key, static_cast<std::int32_t>(value));
+}
+
+void IniFile::writeBytesReadTo(const std::filesystem::path& copyPath) const {
+  SafeFileWriter file(copyPath);
+  file.write(bytesNotReadWhole_);
+  file.commit();
 }
 
 std::string IniFile::text() const {

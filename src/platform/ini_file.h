@@ -45,6 +45,15 @@ class IniFile {
   // The full path of the file (empty for fromBytes without a path).
   const std::filesystem::path& path() const { return path_; }
 
+  // Whether the bytes were read as text to their end: false when a NUL cut
+  // them short or they hold a control byte other than TAB, CR and LF, which no
+  // settings file holds (binary data that a rewrite would not keep).
+  bool readWhole() const { return bytesNotReadWhole_.empty(); }
+  // Writes the bytes read, as they were, to copyPath (replacing a file of
+  // that name), before a file that was not read whole is rewritten; only
+  // such a file keeps its bytes. Throws as SafeFileWriter does.
+  void writeBytesReadTo(const std::filesystem::path& copyPath) const;
+
   // The value, also when empty; defaultValue when the section or key is
   // missing.
   std::string readString(std::string_view section, std::string_view key,
@@ -106,6 +115,7 @@ class IniFile {
 
   std::filesystem::path path_;
   std::vector<Section> sections_;
+  std::string bytesNotReadWhole_;
 };
 
 }  // namespace yomiku::platform

@@ -110,6 +110,27 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"garbage before a NUL gives nothing", "\xff\xfe[\0General]\r\nk=v"s, ""}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// A rewrite keeps only what was read as text: a file cut short by a NUL, or
+// holding control bytes that trimming drops, is not read whole.
+TEST(IniFileReadWhole, TextToItsEndIsReadWhole) {
+  const struct {
+    std::string bytes;
+    bool whole;
+  } cases[] = {
+      {"", true},
+      {"[S]\r\nk=v\t\r\n\n\r", true},
+      {"[S]\r\nk=\x81\x40\xff\x7f", true},
+      {"[S]\r\nk=v\0[T]\r\nmine=1"s, false},
+      {"\0"s, false},
+      {"[S]\r\nk=v\x01", false},
+      {"[S]\r\nk=\x1b$B$\"\x1b(B", false},
+      {"[S]\x1a", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IniFile::fromBytes(c.bytes).readWhole(), c.whole) << testing::PrintToString(c.bytes);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Which entry a read finds.
 
@@ -377,6 +398,18 @@ TEST_F(IniFileOnDisk, ExistingButUnreadableIsAnOpenErrorNamingTheFullPath) {
   fs::current_path(saved);
   EXPECT_EQ(message,
             FormatMessage(u8"ファイル %s は開けません"_sjis, (dir_ / "yomiku.ini").native()));
+}
+
+TEST_F(IniFileOnDisk, BytesNotReadWholeAreCopiedAsTheyWere) {
+  const std::string bytes = "[General]\r\nCountPerPage=30\r\n\0\r\n[Mine]\r\nKeep=1\r\n"s;
+  writeBytes(dir_ / "yomiku.ini", bytes);
+  writeBytes(dir_ / "yomiku.ini.bak", "an older copy");
+  const IniFile ini(dir_ / "yomiku.ini");
+  ASSERT_FALSE(ini.readWhole());
+  ini.writeBytesReadTo(dir_ / "yomiku.ini.bak");
+  EXPECT_EQ(readBytes(dir_ / "yomiku.ini.bak"), bytes);
+  ini.updateFile();
+  EXPECT_EQ(readBytes(dir_ / "yomiku.ini"), "[General]\r\nCountPerPage=30\r\n\r\n");
 }
 
 TEST_F(IniFileOnDisk, FileWithoutReadPermissionIsAnOpenError) {

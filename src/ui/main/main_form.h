@@ -37,6 +37,10 @@ class QPushButton;
 class QSplitter;
 class QWidget;
 
+namespace yomiku::platform {
+class IniFile;
+}
+
 class TmainForm : public QMainWindow {
   Q_OBJECT
 
@@ -185,6 +189,10 @@ class TmainForm : public QMainWindow {
   // The settings file's error reported at start-up: the close does not report
   // the same again.
   std::string settingsFailureShown_;
+  // Copies a settings file that was not read whole beside it, once a run,
+  // before it is rewritten (main_form_settings.cpp).
+  void keepSettingsNotReadWhole(const yomiku::platform::IniFile& ini);
+  bool settingsCopyKept_ = false;
 };
 
 // The main window, set before its creation handler runs.

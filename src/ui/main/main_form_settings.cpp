@@ -7,6 +7,7 @@
 
 #include "jconvert/sjis_literal.h"
 #include "platform/errors.h"
+#include "platform/file_io.h"
 #include "platform/ini_file.h"
 #include "platform/qt/color_swatch.h"
 #include "platform/qt/sjis_qstring.h"
@@ -75,12 +76,31 @@ void TmainForm::LoadSettings() {
   // Written back also when applying failed; a failure to write is the one
   // reported then.
   try {
+    keepSettingsNotReadWhole(*ini);
     ini->updateFile();
   } catch (const yomiku::platform::Error& e) {
     settingsFailureShown_ = e.message();
     throw;
   }
   if (failure) std::rethrow_exception(failure);
+}
+
+// The rewrite keeps only what was read: what followed a NUL, or binary data,
+// would be gone. A copy that cannot be made stops the rewrite with its error.
+void TmainForm::keepSettingsNotReadWhole(const IniFile& ini) {
+  if (ini.readWhole() || settingsCopyKept_) return;
+  const std::filesystem::path copy = ini.path().native() + ".bak";
+  ini.writeBytesReadTo(copy);
+  settingsCopyKept_ = true;
+  using yomiku::platform::FormatMessage;
+  using yomiku::platform::PathForMessage;
+  services.information(
+      this,
+      yomiku::platform::ToQString(FormatMessage(
+          FormatMessage(
+              u8"設定ファイル %s は最後まで読めなかったので、書き直す前に元の内容を %s に残しました"_sjis,
+              PathForMessage(ini.path())),
+          PathForMessage(copy))));
 }
 
 void TmainForm::SaveSettings() {
@@ -120,6 +140,7 @@ void TmainForm::SaveSettings() {
   ini.writeColor(kColor, "ColorEvenLine", c.colorEvenLineLabel->color());
   ini.writeColor(kColor, "ColorEmptyLine", c.colorEmptyLineLabel->color());
   try {
+    keepSettingsNotReadWhole(ini);
     ini.updateFile();
   } catch (const yomiku::platform::Error& e) {
     // The user heard of it at start-up; once is enough.

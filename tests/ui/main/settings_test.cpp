@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <cerrno>
 #include <functional>
 
 #include <unistd.h>
@@ -155,6 +156,52 @@ TEST_F(SettingsTest, GarbageHugeLinesAndNulGiveDefaults) {
   const std::string written = closeAndRead();
   EXPECT_NE(written.find("CountPerPage=20\r\n"), std::string::npos);
   EXPECT_NE(written.find("FontSize=-7\r\n"), std::string::npos);
+}
+
+// The rewrite at start keeps only what was read; what followed the NUL (here
+// a section of the user's own) survives in the copy.
+TEST_F(SettingsTest, FileNotReadWholeIsCopiedBesideItBeforeTheRewriteAndToldOnce) {
+  constexpr char kBytes[] = "[General]\r\nCountPerPage=30\r\n\0\r\n[Mine]\r\nKeep=1\r\n";
+  const std::string bytes(kBytes, sizeof kBytes - 1);
+  startWith(bytes);
+  const std::filesystem::path copy = settingsFile.native() + ".bak";
+  EXPECT_EQ(ReadFileBytes(copy), bytes);
+  EXPECT_EQ(ReadFileBytes(settingsFile), "[General]\r\nCountPerPage=30\r\n\r\n");
+  EXPECT_EQ(form->countPerPage, 30);
+  const auto shown = [](const std::filesystem::path& p) {
+    return yomiku::platform::PathForMessage(std::filesystem::absolute(p));
+  };
+  EXPECT_EQ(
+      services.informations,
+      std::vector<QString>{ToQString(yomiku::platform::FormatMessage(
+          yomiku::platform::FormatMessage(
+              u8"設定ファイル %s は最後まで読めなかったので、書き直す前に元の内容を %s に残しました"_sjis,
+              shown(settingsFile)),
+          shown(copy)))});
+  EXPECT_TRUE(services.errors.empty());
+  closeForms();
+  startForms();
+  closeForms();
+  EXPECT_EQ(services.informations.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(copy), bytes);
+}
+
+TEST_F(SettingsTest, FileNotReadWholeIsNotRewrittenWithoutItsCopy) {
+  closeForms();
+  const std::filesystem::path copy = settingsFile.native() + ".bak";
+  std::filesystem::create_directories(copy / "inside");  // no file can take its name
+  const std::string bytes("[General]\r\nCountPerPage=30\x01\r\n[Mine]\r\nKeep=1\r\n");
+  WriteFileBytes(settingsFile, bytes);
+  startForms();
+  EXPECT_EQ(form->countPerPage, 30);
+  const QString cannotCopy =
+      ToQString(yomiku::platform::ErrorBoxText(yomiku::platform::FileFailureMessage(
+          u8"ファイル %s を作成できません"_sjis, yomiku::platform::PathForMessage(copy), EISDIR)));
+  EXPECT_EQ(services.errors, std::vector<QString>{cannotCopy});
+  closeForms();
+  EXPECT_EQ(services.errors.size(), 1u);
+  EXPECT_TRUE(services.informations.empty());
+  EXPECT_EQ(ReadFileBytes(settingsFile), bytes);
 }
 
 // A pasted face name may hold line breaks or a NUL; written as it is, it
