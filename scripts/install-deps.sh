@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-16 libclang-rt-16-dev clang-format
   fonts-ipafont-gothic fonts-ipafont-mincho
-  xvfb xauth
+  xvfb xauth shared-mime-info
   # The sample dictionary of scripts/run.sh: SKK's dictionary and Migemo's
   # scripts that turn it into a migemo-dict.
   skkdic cmigemo-common perl
