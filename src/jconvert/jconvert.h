@@ -35,6 +35,14 @@ std::string EucToSjis(std::string_view text);
 std::string SjisToJis(std::string_view text);
 std::string SjisToEuc(std::string_view text);
 
+// The escape that returns a JIS text to one-byte mode: ESC ( J (JIS X 0201
+// Roman), which the one-argument converters write, or ESC ( B (ASCII), which
+// nkf and iconv write and which keeps a backslash a backslash.
+enum class JisAscii : std::uint8_t { Roman = 0x4A, Ascii = 0x42 };
+std::string SjisToJis(std::string_view text, JisAscii ascii);
+// The one-byte escape a JIS text uses first; Ascii when it has none.
+JisAscii DetectJisAscii(std::string_view jis);
+
 std::array<std::uint8_t, 2> JisPairToSjis(std::uint8_t j1, std::uint8_t j2);
 std::array<std::uint8_t, 2> SjisPairToJis(std::uint8_t s1, std::uint8_t s2);
 std::array<std::uint8_t, 2> SjisPairToEuc(std::uint8_t s1, std::uint8_t s2);

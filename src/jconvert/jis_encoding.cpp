@@ -1,7 +1,8 @@
 // EucToJis and SjisToJis: writing ISO-2022-JP text.
 //
 // The converters write ESC $ B before a byte above 0x7F met in one-byte mode and
-// ESC ( J (JIS X 0201 Roman) before any byte up to 0x7F met in two-byte mode.
+// the chosen one-byte escape, ESC ( J (JIS X 0201 Roman) unless told ESC ( B
+// (ASCII), before any byte up to 0x7F met in two-byte mode.
 // Nothing is written after the last byte, so a text that ends in two-byte mode
 // stays there.
 #include <algorithm>
@@ -22,7 +23,6 @@ namespace {
 using detail::ByteAt;
 
 constexpr std::uint8_t kToTwoByte[3] = {0x1B, 0x24, 0x42};  // ESC $ B
-constexpr std::uint8_t kToOneByte[3] = {0x1B, 0x28, 0x4A};  // ESC ( J
 
 std::uint8_t* Put3(std::uint8_t* out, const std::uint8_t (&seq)[3]) {
   out[0] = seq[0];
@@ -49,7 +49,10 @@ std::size_t CopySevenBitRun(const std::uint8_t* s, std::size_t n, std::size_t i,
 namespace sd = detail::simd;
 
 // The escape sequences as the bytes of little-endian words, for the block paths.
-constexpr std::uint32_t kToTwoByte32 = 0x42241B, kToOneByte32 = 0x4A281B;
+constexpr std::uint32_t kToTwoByte32 = 0x42241B;
+constexpr std::uint32_t ToOneByte32(JisAscii ascii) {
+  return 0x281B | static_cast<std::uint32_t>(ascii) << 16;
+}
 
 // Bit k of the result is set when byte k of the 64 at p passes `test`.
 template <typename Test>
@@ -73,7 +76,8 @@ std::uint64_t Mask64(const std::uint8_t* p, Test test) {
 // (once every few bytes of a dictionary) chooses nothing by the mode.
 template <typename Code>
 std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::size_t end,
-                      std::uint8_t*& out, bool& twoByte) {
+                      std::uint8_t*& out, bool& twoByte, JisAscii ascii) {
+  const std::uint32_t toOneByte32 = ToOneByte32(ascii);
   constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
   std::size_t base = 0;
   std::uint64_t high = 0;
@@ -141,7 +145,7 @@ std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::
         return i;
       }
     }
-    std::memcpy(o, &kToOneByte32, 4);
+    std::memcpy(o, &toOneByte32, 4);
     o += 3;
   }
 }
@@ -153,10 +157,11 @@ std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::
 // ends and the next begins changes nothing in the result.
 template <typename Code>
 std::size_t ToJisPart(const std::uint8_t* s, std::size_t n, std::size_t i, std::size_t end,
-                      std::uint8_t*& out, bool& twoByte) {
+                      std::uint8_t*& out, bool& twoByte, JisAscii ascii) {
 #if defined(YOMIKU_JCONVERT_SSE2)
-  i = JisBlocks<Code>(s, n, i, end, out, twoByte);
+  i = JisBlocks<Code>(s, n, i, end, out, twoByte, ascii);
 #endif
+  const std::uint8_t toOneByte[3] = {0x1B, 0x28, static_cast<std::uint8_t>(ascii)};
   while (i < end) {
     if (twoByte) {
       while (i < end && s[i] > 0x7F) {
@@ -164,7 +169,7 @@ std::size_t ToJisPart(const std::uint8_t* s, std::size_t n, std::size_t i, std::
         out += 2;
       }
       if (i >= end) break;
-      out = Put3(out, kToOneByte);
+      out = Put3(out, toOneByte);
       twoByte = false;
     }
     i = CopySevenBitRun(s, end, i, out);
@@ -194,7 +199,7 @@ constexpr std::size_t Room(std::size_t inputBytes) {
 // the cache when the conversion overwrites them, and the pages of the
 // reserve that the text never reaches are never touched.
 template <typename Code>
-std::string ToJis(std::string_view text) {
+std::string ToJis(std::string_view text, JisAscii ascii) {
   const std::uint8_t* s = detail::Bytes(text);
   const std::size_t n = text.size();
   std::string result;
@@ -208,7 +213,7 @@ std::string ToJis(std::string_view text) {
     if (needed > result.size()) result.resize(needed);
     auto* const begin = reinterpret_cast<std::uint8_t*>(result.data());
     std::uint8_t* out = begin + kept;
-    i = ToJisPart<Code>(s, n, i, end, out, twoByte);
+    i = ToJisPart<Code>(s, n, i, end, out, twoByte, ascii);
     kept = static_cast<std::size_t>(out - begin);
   }
   result.resize(kept);
@@ -265,11 +270,15 @@ struct FromSjis {
 }  // namespace
 
 std::string EucToJis(std::string_view text) {
-  return ToJis<FromEuc>(text);
+  return ToJis<FromEuc>(text, JisAscii::Roman);
 }
 
 std::string SjisToJis(std::string_view text) {
-  return ToJis<FromSjis>(text);
+  return ToJis<FromSjis>(text, JisAscii::Roman);
+}
+
+std::string SjisToJis(std::string_view text, JisAscii ascii) {
+  return ToJis<FromSjis>(text, ascii);
 }
 
 }  // namespace yomiku::jconvert

@@ -1,0 +1,68 @@
+// Unicode beside Shift_JIS: the UTF-8 form of a file (its byte-order mark, its
+// validity, whether a file is UTF-8 at all) and the mapping between the
+// program's two-byte Shift_JIS codes and Unicode characters. Standard library
+// only; no function fails on any input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "jconvert/jconvert.h"
+
+namespace yomiku::jconvert {
+
+// Appended after the codes of jconvert.h: the settings file stores these
+// numbers.
+constexpr std::int32_t ccUtf8 = 7;
+
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+inline bool HasUtf8Bom(std::string_view text) {
+  return text.starts_with(kUtf8Bom);
+}
+
+// Whether text is well-formed UTF-8: no overlong form, no surrogate, nothing
+// above U+10FFFF, no sequence cut short.
+bool IsValidUtf8(std::string_view text);
+
+// The portable model of IsValidUtf8, one character at a time (for tests and
+// benchmarks).
+bool IsValidUtf8Scalar(std::string_view text);
+
+// A file is UTF-8 when it is valid UTF-8 and either begins with the byte-order
+// mark or holds at least one multi-byte sequence, and does not look binary the
+// way DetectCharCode judges it (a control byte below 0x08 in its first
+// BinaryScanLength bytes). A file with a mark but broken sequences is left to
+// DetectCharCode, which keeps its bytes as they are.
+bool IsUtf8Text(std::string_view text);
+
+// DetectCharCode with UTF-8 in front of it: ccUtf8 when IsUtf8Text, else
+// exactly what DetectCharCode decides.
+std::int32_t DetectFileCharCode(std::string_view text);
+
+// The character of a two-byte Shift_JIS code (lead 0x81-0x9F or 0xE0-0xFC),
+// 0 when the code has none. The seven codes where nkf and the Windows code
+// page disagree give nkf's form (U+301C for 81 60).
+char32_t SjisCodeToUnicode(std::uint16_t code);
+
+// The Shift_JIS code of a character: a byte for ASCII and the half-width
+// katakana, two bytes (lead << 8 | trail) for the rest, 0 when there is none.
+// Both forms of a doubly mapped code lead to it (U+301C and U+FF5E to 81 60).
+std::uint16_t UnicodeToSjisCode(char32_t c);
+
+// For the seven doubly mapped codes, the Windows code page's form (U+FF5E for
+// 81 60); 0 for every other code.
+char32_t SjisCodeWindowsForm(std::uint16_t code);
+
+// The character of EUC-JP's three-byte 0x8F b2 b3: JIS X 0213 plane 2 in the
+// rows that plane uses, JIS X 0212 in the others; 0 when there is none.
+char32_t EucPlane2ToUnicode(std::uint8_t b2, std::uint8_t b3);
+
+// The two bytes after 0x8F (b2 << 8 | b3) that stand for c, 0 when none do.
+std::uint16_t UnicodeToEucPlane2(char32_t c);
+
+// UTF-8 bytes of c (at most four) written at out; returns how many.
+std::size_t PutUtf8(char32_t c, char* out);
+
+}  // namespace yomiku::jconvert
