@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "dictionary/check_entries.h"
-#include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
 
 namespace yomiku::dictionary {
@@ -17,11 +16,13 @@ LoadedDictionary LoadDictionary(std::string bytes, const Logger& log,
   };
   LoadedDictionary loaded;
   say(u8"文字コード変換"_sjis);
-  loaded.charCode = jconvert::DetectCharCode(bytes);
-  loaded.returnCode = jconvert::DetectReturnCode(bytes);
   // A Shift_JIS file is its own text: neither the conversion nor the list
   // copies it.
-  loaded.entries.adoptText(jconvert::ConvertCharCodeOwned(std::move(bytes), jconvert::ccSjis));
+  std::string text = DecodeFileText(std::move(bytes), loaded.format, loaded.table);
+  loaded.charCode = loaded.format.charCode;
+  loaded.returnCode = loaded.format.returnCode;
+  say(DescribeFormat(loaded.format));
+  loaded.entries.adoptText(std::move(text));
   say(u8"完了"_sjis);
 
   say(u8"ソート中"_sjis);

@@ -7,7 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "dictionary/char_table.h"
 #include "dictionary/entry_list.h"
+#include "dictionary/file_format.h"
 #include "dictionary/reading_order.h"
 
 namespace yomiku::dictionary {
@@ -16,14 +18,16 @@ struct LoadedDictionary {
   EntryList entries;
   std::int32_t charCode = 0;    // of the raw bytes, for the next save
   std::int32_t returnCode = 0;  // of the raw bytes, for the next save
+  FileFormat format;            // all of the file's form, charCode and returnCode included
+  CharTable table;              // the characters beyond Shift_JIS
 };
 
 // Nothing in the bytes is refused: binary or undecided text loads as lines of
-// bytes. Logs "文字コード変換", "完了", "ソート中", "ソート完了", "チェック中",
-// the lines of the check pass, "チェック完了". Throws std::length_error when
-// the text is too large for an entry list and std::bad_alloc when memory runs
-// out; the caller's own list is untouched either way, since the result is a
-// list of its own.
+// bytes. Logs "文字コード変換", the code and line breaks found, "完了", "ソート中", "ソート完了",
+// "チェック中", the lines of the check pass, "チェック完了". Throws std::length_error when the text
+// is too large for an entry list, CharTableFull when the file holds more characters beyond
+// Shift_JIS than there are free codes and std::bad_alloc when memory runs out; the caller's own
+// list is untouched either way, since the result is a list of its own.
 LoadedDictionary LoadDictionary(std::string bytes, const Logger& log,
                                 const std::function<void()>& beepQuestion);
 

@@ -64,27 +64,93 @@ std::string TStringListLB::GetTextStrLB(std::int32_t returnCode) const {
   return text;
 }
 
-void TStringListLB::SaveToStreamLB(platform::ByteSink& stream, std::int32_t charCode,
-                                   std::int32_t returnCode) const {
-  std::string text = GetTextStrLB(returnCode);
-  // ConvertCharCode returns any other target's text as it is; skipping it
-  // then saves the detection and a copy of the whole file.
-  if (charCode == jc::ccJis || charCode == jc::ccEuc || charCode == jc::ccSjis) {
-    text = jc::ConvertCharCodeOwned(std::move(text), charCode);
+namespace {
+
+const CharTable& NoTable() {
+  static const CharTable table;
+  return table;
+}
+
+FileFormat FormatOf(std::int32_t charCode, std::int32_t returnCode) {
+  FileFormat format;
+  format.charCode = charCode;
+  format.returnCode = returnCode;
+  format.jisAscii = jc::JisAscii::Roman;
+  return format;
+}
+
+std::string_view CodeName(std::int32_t charCode) {
+  switch (charCode) {
+    case jc::ccUtf8:
+      return "UTF-8";
+    case jc::ccEuc:
+      return "EUC-JP";
+    case jc::ccJis:
+    case jc::ccJisOld:
+      return "JIS";
+    default:
+      return "Shift_JIS";
   }
-  if (text.empty()) return;
-  if (stream.write(text) != text.size()) {
+}
+
+// The message for the character at position of the composed text: the
+// character itself, its code point and the reading of its line.
+std::string UnheldMessage(std::string_view text, std::size_t position, std::int32_t charCode,
+                          const CharTable& table) {
+  const std::size_t lineStart = text.find_last_of("\r\n", position);
+  const std::size_t begin = lineStart == std::string_view::npos ? 0 : lineStart + 1;
+  const std::string_view line = text.substr(begin, text.find_first_of("\r\n", begin) - begin);
+  const std::string_view reading = line.substr(0, line.find('\t'));
+  const std::string_view rest = text.substr(position);
+  const auto lead = static_cast<std::uint8_t>(rest[0]);
+  const bool pair = rest.size() >= 2 && ((lead >= 0x81 && lead <= 0x9F) || lead >= 0xE0);
+  std::string message(u8"読み「"_sjis);
+  message += reading;
+  message += u8"」の文字「"_sjis;
+  message += rest.substr(0, pair ? 2 : 1);
+  message += u8"」("_sjis;
+  message += DescribeCharacter(rest, table);
+  message += u8")は"_sjis;
+  message += CodeName(charCode);
+  message += u8"で保存できないので、保存をやめました"_sjis;
+  return message;
+}
+
+}  // namespace
+
+void TStringListLB::SaveToStreamLB(platform::ByteSink& stream, const FileFormat& format,
+                                   const CharTable& table) const {
+  std::string text = GetTextStrLB(format.returnCode);
+  // Only a code the writer was told converts; nothing is guessed from the text.
+  EncodedText encoded = EncodeFileText(std::move(text), format, table);
+  if (encoded.unheldAt != kNoPosition) {
+    throw platform::EConvertError(
+        UnheldMessage(GetTextStrLB(format.returnCode), encoded.unheldAt, format.charCode, table));
+  }
+  if (encoded.bytes.empty()) return;
+  if (stream.write(encoded.bytes) != encoded.bytes.size()) {
     throw platform::EWriteError(std::string(u8"ストリームへの書き込みエラー"_sjis));
   }
+}
+
+void TStringListLB::SaveToStreamLB(platform::ByteSink& stream, std::int32_t charCode,
+                                   std::int32_t returnCode) const {
+  SaveToStreamLB(stream, FormatOf(charCode, returnCode), NoTable());
 }
 
 TStringListLB::Backup TStringListLB::SaveToFileLB(const std::filesystem::path& fileName,
                                                   std::int32_t charCode, std::int32_t returnCode,
                                                   bool keepBackup) const {
+  return SaveToFileLB(fileName, FormatOf(charCode, returnCode), NoTable(), keepBackup);
+}
+
+TStringListLB::Backup TStringListLB::SaveToFileLB(const std::filesystem::path& fileName,
+                                                  const FileFormat& format, const CharTable& table,
+                                                  bool keepBackup) const {
   // Opened first, as the file was: a target that cannot be written is refused
   // before anything is composed.
   platform::SafeFileWriter file(fileName);
-  SaveToStreamLB(file, charCode, returnCode);
+  SaveToStreamLB(file, format, table);
   std::optional<std::filesystem::path> backupPath;
   if (keepBackup) backupPath = BackupFileName(file.target());
   return file.commit(backupPath);

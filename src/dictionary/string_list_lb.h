@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dictionary/char_table.h"
+#include "dictionary/file_format.h"
 #include "platform/byte_sink.h"
 #include "platform/safe_file_writer.h"
 
@@ -41,15 +43,24 @@ class TStringListLB {
   // CR LF; an empty list gives an empty text.
   std::string GetTextStrLB(std::int32_t returnCode) const;
 
-  // Composes the text, converts it to charCode (following the code detected in
-  // the composed text) and writes it in one piece; an empty text writes
-  // nothing. A short write throws EWriteError "ストリームへの書き込みエラー".
+  // Composes the text in format's line breaks, converts it to format's code
+  // through table (the text is taken for Shift_JIS, whatever it looks like)
+  // and writes it in one piece; an empty text writes nothing. A character the
+  // code cannot hold throws EConvertError naming it and its line's reading
+  // before anything is written; a short write throws EWriteError
+  // "ストリームへの書き込みエラー".
+  void SaveToStreamLB(platform::ByteSink& stream, const FileFormat& format,
+                      const CharTable& table) const;
+  // The same with no characters beyond Shift_JIS; JIS returns to one-byte
+  // mode with ESC ( J.
   void SaveToStreamLB(platform::ByteSink& stream, std::int32_t charCode,
                       std::int32_t returnCode) const;
 
   // Replaces the file fileName with the text (see SafeFileWriter: the
   // previous file stays whole whatever fails). With keepBackup the previous
   // file is kept under BackupFileName of the file that is replaced.
+  Backup SaveToFileLB(const std::filesystem::path& fileName, const FileFormat& format,
+                      const CharTable& table, bool keepBackup = false) const;
   Backup SaveToFileLB(const std::filesystem::path& fileName, std::int32_t charCode,
                       std::int32_t returnCode, bool keepBackup = false) const;
 

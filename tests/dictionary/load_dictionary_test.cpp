@@ -78,10 +78,15 @@ TEST(LoadDictionary, ReportsEveryStageInOrder) {
   Recorder r;
   const LoadedDictionary loaded = Load("b\ty\r\n\r\na\tx\r\na\tz\r\n", r);
   EXPECT_EQ(LinesOf(loaded.entries), (Lines{"a\tx\tz", "b\ty"}));
-  const Lines expected = {std::string(u8"文字コード変換"_sjis), std::string(u8"完了"_sjis),
-                          std::string(u8"ソート中"_sjis),       std::string(u8"ソート完了"_sjis),
-                          std::string(u8"チェック中"_sjis),     "<beep>",
-                          std::string(u8"空行読み飛ばし"_sjis), std::string(u8"行の結合[a]"_sjis),
+  const Lines expected = {std::string(u8"文字コード変換"_sjis),
+                          "ASCII, CR+LF",
+                          std::string(u8"完了"_sjis),
+                          std::string(u8"ソート中"_sjis),
+                          std::string(u8"ソート完了"_sjis),
+                          std::string(u8"チェック中"_sjis),
+                          "<beep>",
+                          std::string(u8"空行読み飛ばし"_sjis),
+                          std::string(u8"行の結合[a]"_sjis),
                           std::string(u8"チェック完了"_sjis)};
   EXPECT_EQ(r.events, expected);
 }

@@ -65,12 +65,14 @@ TEST(TStringListLB, WritesEachCodeAndLineBreakInOneWrite) {
        "1B 24 42 34 41 3B 7A 1B 28 4A 09 1B 24 42 24 2B 24 4A 1B 28 4A 0D 0A"},
       {{kanji}, ccEuc, rcNone, "B4 C1 BB FA 0D 0A"},
       {{kanji}, ccSjis, rcLf, "8A BF 8E 9A 0A"},
-      {{kanji}, ccJisOld, rcNone, "8A BF 8E 9A 0D 0A"},
+      // A file read with ESC $ @ is written with ESC $ B.
+      {{kanji}, ccJisOld, rcNone, "1B 24 42 34 41 3B 7A 1B 28 4A 0D 0A"},
       {{kanji}, ccBinary, rcCr, "8A BF 8E 9A 0D"},
-      // Half-width katakana alone cannot tell Shift_JIS from EUC-JP.
-      {{Hex("B1 B1")}, ccEuc, rcCrLf, "B1 B1 0D 0A"},
-      // A lead byte in F0-FE reads as EUC-JP and is converted as such.
-      {{Hex("F0 40")}, ccSjis, rcCrLf, "3F 40 0D 0A"},
+      // The text is Shift_JIS whatever it looks like: half-width katakana
+      // that could be EUC-JP are converted, and a user-defined character
+      // that could be EUC-JP is written as it is.
+      {{Hex("B1 B1")}, ccEuc, rcCrLf, "8E B1 8E B1 0D 0A"},
+      {{Hex("F0 40")}, ccSjis, rcCrLf, "F0 40 0D 0A"},
   };
   for (const Case& c : cases) {
     MemorySink sink;

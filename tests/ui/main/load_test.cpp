@@ -68,8 +68,8 @@ TEST_F(LoadTest, OpensAnEucFileAndShowsItsFirstPage) {
   EXPECT_EQ(form->wordsYomiListView->words(1), Strings{std::string(u8"感"_sjis)});
   EXPECT_EQ(debugLines(),
             messages({u8"ファイル読み込み中"_sjis, u8"完了"_sjis, u8"文字コード変換"_sjis,
-                      u8"完了"_sjis, u8"ソート中"_sjis, u8"ソート完了"_sjis, u8"チェック中"_sjis,
-                      u8"空行読み飛ばし"_sjis, u8"チェック完了"_sjis}));
+                      "EUC-JP, LF", u8"完了"_sjis, u8"ソート中"_sjis, u8"ソート完了"_sjis,
+                      u8"チェック中"_sjis, u8"空行読み飛ばし"_sjis, u8"チェック完了"_sjis}));
   EXPECT_EQ(services.questionBeeps, 1);
   EXPECT_EQ(services.busyDepth, 0);
   EXPECT_TRUE(services.errors.empty());
@@ -86,8 +86,8 @@ TEST_F(LoadTest, LongCheckPassReachesThePaneInOneGoAndBeepsOnce) {
     joined += "\t" + std::to_string(i);
   }
   Strings expected =
-      messages({u8"ファイル読み込み中"_sjis, u8"完了"_sjis, u8"文字コード変換"_sjis, u8"完了"_sjis,
-                u8"ソート中"_sjis, u8"ソート完了"_sjis, u8"チェック中"_sjis});
+      messages({u8"ファイル読み込み中"_sjis, u8"完了"_sjis, u8"文字コード変換"_sjis, "ASCII, LF",
+                u8"完了"_sjis, u8"ソート中"_sjis, u8"ソート完了"_sjis, u8"チェック中"_sjis});
   expected.insert(expected.end(), kLines, messages({u8"空行読み飛ばし"_sjis}).front());
   expected.insert(expected.end(), kLines - 1, messages({u8"行の結合[a]"_sjis}).front());
   expected.push_back(messages({u8"チェック完了"_sjis}).front());

@@ -1,0 +1,134 @@
+#include "dictionary/file_format.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "jconvert/sjis_literal.h"
+
+namespace yomiku::dictionary {
+
+using namespace yomiku::literals;
+namespace jc = yomiku::jconvert;
+
+std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& table) {
+  format = FileFormat{};
+  format.returnCode = jc::DetectReturnCode(bytes);
+  format.charCode = jc::DetectFileCharCode(bytes);
+  switch (format.charCode) {
+    case jc::ccUtf8: {
+      format.bom = jc::HasUtf8Bom(bytes);
+      table.setAcceptsNew(CharTable::Accepts::Anything);
+      std::string_view text(bytes);
+      if (format.bom) text.remove_prefix(jc::kUtf8Bom.size());
+      return Utf8ToSjisText(text, table);
+    }
+    case jc::ccEuc:
+      table.setAcceptsNew(CharTable::Accepts::EucPlane2);
+      return EucToSjisText(bytes, table);
+    case jc::ccJis:
+    case jc::ccJisOld:
+      format.jisAscii = jc::DetectJisAscii(bytes);
+      return jc::JisToSjis(bytes);
+    default:
+      // Shift_JIS, or undecided: its own text, not copied.
+      return bytes;
+  }
+}
+
+EncodedText EncodeFileText(std::string sjis, const FileFormat& format, const CharTable& table) {
+  EncodedText out;
+  switch (format.charCode) {
+    case jc::ccUtf8:
+      out = SjisToUtf8Text(sjis, table);
+      if (format.bom) out.bytes.insert(0, jc::kUtf8Bom);
+      return out;
+    case jc::ccEuc:
+      return SjisToEucText(sjis, table);
+    case jc::ccJis:
+    case jc::ccJisOld:
+      // A file read with the old escape ESC $ @ is written with ESC $ B.
+      out.unheldAt = FirstUnheldForJis(sjis, table);
+      out.bytes = jc::SjisToJis(sjis, format.jisAscii);
+      return out;
+    default:
+      out.unheldAt = FirstUnheldForSjis(sjis, table);
+      out.bytes = std::move(sjis);
+      return out;
+  }
+}
+
+bool CodeCanHold(std::string_view sjis, std::int32_t charCode, const CharTable& table) {
+  if (charCode == jc::ccEuc) return SjisToEucText(sjis, table).unheldAt == kNoPosition;
+  if (charCode == jc::ccJis || charCode == jc::ccJisOld) {
+    return FirstUnheldForJis(sjis, table) == kNoPosition;
+  }
+  return true;
+}
+
+FileFormat SaveFormat(const FileFormat& file, std::int32_t charIndex, std::int32_t returnIndex) {
+  // A file read with the old escape ESC $ @ is written with ESC $ B.
+  const auto written = [](std::int32_t code) { return code == jc::ccJisOld ? jc::ccJis : code; };
+  FileFormat out = file;
+  out.charCode = written(file.charCode);
+  constexpr std::int32_t kCodes[] = {jc::ccSjis, jc::ccEuc, jc::ccJis, jc::ccUtf8};
+  if (charIndex >= 1 && charIndex <= 4 && kCodes[charIndex - 1] != out.charCode) {
+    // A converted file starts afresh: no mark, the ASCII escape.
+    out.charCode = kCodes[charIndex - 1];
+    out.bom = false;
+    out.jisAscii = jc::JisAscii::Ascii;
+  }
+  constexpr std::int32_t kBreaks[] = {jc::rcCrLf, jc::rcLf, jc::rcCr};
+  if (returnIndex >= 1 && returnIndex <= 3) out.returnCode = kBreaks[returnIndex - 1];
+  // The writer ends the lines of a file that had none with CR LF.
+  if (out.returnCode != jc::rcLf && out.returnCode != jc::rcCr) out.returnCode = jc::rcCrLf;
+  return out;
+}
+
+std::string DescribeFormat(const FileFormat& format) {
+  std::string out;
+  switch (format.charCode) {
+    case jc::ccAscii:
+      out = "ASCII";
+      break;
+    case jc::ccBinary:
+      out = u8"バイナリ"_sjis;
+      break;
+    case jc::ccJis:
+      out = format.jisAscii == jc::JisAscii::Roman ? "JIS (ESC ( J)" : "JIS (ESC ( B)";
+      break;
+    case jc::ccJisOld:
+      out = "JIS (ESC $ @)";
+      break;
+    case jc::ccEuc:
+      out = "EUC-JP";
+      break;
+    case jc::ccSjis:
+      out = "Shift_JIS";
+      break;
+    case jc::ccUtf8:
+      out = format.bom ? "UTF-8 (BOM)" : "UTF-8";
+      break;
+    default:
+      out = u8"EUC-JP または Shift_JIS"_sjis;
+      break;
+  }
+  out += ", ";
+  switch (format.returnCode) {
+    case jc::rcCrLf:
+      out += "CR+LF";
+      break;
+    case jc::rcCr:
+      out += "CR";
+      break;
+    case jc::rcLf:
+      out += "LF";
+      break;
+    default:
+      out += u8"改行なし"_sjis;
+      break;
+  }
+  return out;
+}
+
+}  // namespace yomiku::dictionary

@@ -1,0 +1,52 @@
+// How a dictionary file is written: its character code, its line breaks, its
+// byte-order mark and the escape its JIS text returns to one-byte mode with;
+// found on load, chosen for a save, and the two conversions between the file's
+// bytes and the program's Shift_JIS text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dictionary/char_table.h"
+#include "dictionary/unicode_text.h"
+#include "jconvert/jconvert.h"
+#include "jconvert/unicode.h"
+
+namespace yomiku::dictionary {
+
+struct FileFormat {
+  std::int32_t charCode = jconvert::ccAscii;                // as DetectFileCharCode names it
+  std::int32_t returnCode = jconvert::rcNone;               // as DetectReturnCode names it
+  bool bom = false;                                         // UTF-8 only
+  jconvert::JisAscii jisAscii = jconvert::JisAscii::Ascii;  // JIS only
+
+  bool operator==(const FileFormat&) const = default;
+};
+
+// The file's text as Shift_JIS, with its format; the characters beyond
+// Shift_JIS go into table, which starts empty. Any bytes load: text that is
+// neither UTF-8, EUC-JP nor JIS stays as it is. Throws CharTableFull when the
+// free codes run out.
+std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& table);
+
+// Shift_JIS text as the bytes of a file in format (the line breaks are the
+// caller's). unheldAt names the first character the code cannot hold; the
+// bytes are then not to be written.
+EncodedText EncodeFileText(std::string sjis, const FileFormat& format, const CharTable& table);
+
+// Whether text typed into a dictionary of charCode comes back from its file
+// unchanged: EUC-JP and JIS have no room for the first bytes 0xF0-0xFC that
+// are not 0x8F characters of the table; every other code holds it all.
+bool CodeCanHold(std::string_view sjis, std::int32_t charCode, const CharTable& table);
+
+// The format a save writes, from the file's own and the two save settings:
+// charIndex 0 the file's own code, 1 Shift_JIS, 2 EUC-JP, 3 JIS, 4 UTF-8;
+// returnIndex 0 the file's own line breaks, 1 CR LF, 2 LF, 3 CR. An index
+// outside the list counts as 0.
+FileFormat SaveFormat(const FileFormat& file, std::int32_t charIndex, std::int32_t returnIndex);
+
+// The format in words for the debug pane: "UTF-8 (BOM), CR+LF".
+std::string DescribeFormat(const FileFormat& format);
+
+}  // namespace yomiku::dictionary

@@ -1,0 +1,63 @@
+// The program's Shift_JIS text to and from UTF-8 and EUC-JP, through the
+// loaded dictionary's CharTable, so that every character of a file comes back
+// as it was read.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dictionary/char_table.h"
+
+namespace yomiku::dictionary {
+
+inline constexpr std::size_t kNoPosition = static_cast<std::size_t>(-1);
+
+// Text written in another code, with the place of the first character that
+// code cannot hold (kNoPosition when there is none): a byte that begins no
+// Shift_JIS character, a code with no character, a character of the table that
+// the code has no room for.
+struct EncodedText {
+  std::string bytes;
+  std::size_t unheldAt = kNoPosition;  // an offset into the Shift_JIS text
+};
+
+// A file's UTF-8 text as Shift_JIS. A character Shift_JIS lacks, the second
+// form of a doubly mapped code (the first form the file uses for a code is the
+// code's character in this dictionary) and each byte that is not part of a
+// well-formed sequence get a code of table. Throws CharTableFull when the free
+// codes run out.
+std::string Utf8ToSjisText(std::string_view utf8, CharTable& table);
+
+// Shift_JIS as UTF-8, for a file (what cannot be written is marked by
+// unheldAt and written as U+FFFD) or for the screen (the bytes of a broken
+// sequence that the table keeps show as U+FFFD too).
+enum class Utf8For { File, Screen };
+EncodedText SjisToUtf8Text(std::string_view sjis, const CharTable& table,
+                           Utf8For use = Utf8For::File);
+
+// Typed text (UTF-8) as Shift_JIS: both forms of a doubly mapped code give the
+// code, a character of table keeps its code, and a character Shift_JIS lacks
+// gets a new code when table.acceptsNewCharacters(). Nothing when a character
+// can have no code or the text is not UTF-8.
+std::optional<std::string> TypedUtf8ToSjis(std::string_view utf8, CharTable* table);
+
+// EUC-JP as EucToSjis reads it, except that each three-byte 0x8F character
+// gets a code of table. Throws CharTableFull when the free codes run out.
+std::string EucToSjisText(std::string_view euc, CharTable& table);
+
+// Shift_JIS as EUC-JP (SjisToEuc), writing the 0x8F characters of table back.
+EncodedText SjisToEucText(std::string_view sjis, const CharTable& table);
+
+// The place of the first character of sjis that a file in code cannot hold
+// (see EncodedText), kNoPosition when all can be held; for Shift_JIS and JIS,
+// which need no table of their own.
+std::size_t FirstUnheldForSjis(std::string_view sjis, const CharTable& table);
+std::size_t FirstUnheldForJis(std::string_view sjis, const CharTable& table);
+
+// The character at the start of sjis as the user knows it: "U+1F600" style,
+// for messages.
+std::string DescribeCharacter(std::string_view sjis, const CharTable& table);
+
+}  // namespace yomiku::dictionary

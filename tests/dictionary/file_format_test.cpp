@@ -1,0 +1,141 @@
+// A file's form found on load and written back by a save.
+#include "dictionary/file_format.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "dictionary/char_table.h"
+#include "dictionary/load_dictionary.h"
+#include "dictionary/save_order.h"
+#include "dictionary/string_list_lb.h"
+#include "jconvert/jconvert.h"
+#include "jconvert/sjis_literal.h"
+#include "jconvert/unicode.h"
+#include "platform/byte_sink.h"
+#include "platform/errors.h"
+#include "tests/jconvert/hex.h"
+
+namespace {
+
+using namespace yomiku::dictionary;
+using namespace yomiku::jconvert;
+using namespace yomiku::literals;
+using yomiku::jconvert::test::Hex;
+using yomiku::jconvert::test::ToHex;
+
+struct MemorySink : yomiku::platform::ByteSink {
+  std::string bytes;
+  std::size_t write(std::string_view b) override {
+    bytes.append(b);
+    return b.size();
+  }
+};
+
+// Loads file and saves it with the two settings, as the window does.
+std::string LoadAndSave(const std::string& file, std::int32_t charIndex = 0,
+                        std::int32_t returnIndex = 0) {
+  LoadedDictionary loaded = LoadDictionary(file, nullptr, [] {});
+  const TStringListLB lines = BuildSaveList(loaded.entries, nullptr);
+  MemorySink sink;
+  lines.SaveToStreamLB(sink, SaveFormat(loaded.format, charIndex, returnIndex), loaded.table);
+  return sink.bytes;
+}
+
+// Files in the order a save writes them, so that a load and save with no edit
+// gives each back byte for byte.
+TEST(FileFormat, EachFileComesBackAsItWas) {
+  const struct {
+    const char* name;
+    std::string_view hex;
+    const char* found;
+  } cases[] = {
+      {"UTF-8 with its mark and CR LF", "EF BB BF E3 81 82 09 E4 BA 9C 0D 0A",
+       "UTF-8 (BOM), CR+LF"},
+      {"a mark alone makes UTF-8", "EF BB BF 61 09 62 0A", "UTF-8 (BOM), LF"},
+      {"both wave dashes in one file", "E3 81 82 09 E3 80 9C 09 EF BD 9E 0A", "UTF-8, LF"},
+      {"the Windows form first", "E3 81 82 09 EF BD 9E 09 E3 80 9C 0A", "UTF-8, LF"},
+      {"emoji ZWJ sequence and 𠮷",
+       "E3 81 82 09 F0 9F 91 A8 E2 80 8D F0 9F 91 A9 09 F0 A0 AE B7 0D", "UTF-8, CR"},
+      // An emoji as the first character made it EUC-JP.
+      {"four bytes first", "F0 9F 98 80 09 61 0A", "UTF-8, LF"},
+      {"EUC-JP with 0x8F characters", "BB FA 09 8F A1 A1 09 B4 C1 8F B0 A1 0A", "EUC-JP, LF"},
+      {"JIS with ESC ( B", "1B 24 42 24 22 1B 28 42 09 5C 0A", "JIS (ESC ( B), LF"},
+      {"JIS with ESC ( J", "1B 24 42 24 22 1B 28 4A 09 5C 0A", "JIS (ESC ( J), LF"},
+      {"Shift_JIS", "82 A0 09 88 9F 0D 0A", "Shift_JIS, CR+LF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Hex(c.hex);
+    const LoadedDictionary loaded = LoadDictionary(file, nullptr, [] {});
+    EXPECT_EQ(DescribeFormat(loaded.format), c.found);
+    EXPECT_EQ(ToHex(LoadAndSave(file)), ToHex(file));
+  }
+}
+
+// The same entry saved in each code with each line break.
+TEST(FileFormat, SavesInTheChosenCodeAndLineBreaks) {
+  const std::string file = Hex("EF BB BF E3 81 82 09 E3 80 9C 0A");  // あ, wave dash
+  const struct {
+    std::int32_t charIndex, returnIndex;
+    std::string_view hex;
+  } cases[] = {
+      {0, 0, "EF BB BF E3 81 82 09 E3 80 9C 0A"},
+      {0, 1, "EF BB BF E3 81 82 09 E3 80 9C 0D 0A"},
+      {0, 3, "EF BB BF E3 81 82 09 E3 80 9C 0D"},
+      {4, 2, "EF BB BF E3 81 82 09 E3 80 9C 0A"},  // the file's own code keeps its mark
+      {1, 0, "82 A0 09 81 60 0A"},
+      {2, 1, "A4 A2 09 A1 C1 0D 0A"},
+      {3, 3, "1B 24 42 24 22 1B 28 42 09 1B 24 42 21 41 1B 28 42 0D"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ToHex(LoadAndSave(file, c.charIndex, c.returnIndex)), c.hex)
+        << c.charIndex << " " << c.returnIndex;
+  }
+  // Converted to UTF-8, a file gets no mark and nkf's forms.
+  EXPECT_EQ(ToHex(LoadAndSave(Hex("82 A0 09 81 60 0D 0A"), 4)), "E3 81 82 09 E3 80 9C 0D 0A");
+  // A converted JIS file returns with ESC ( B; a JIS file keeps its own escape.
+  EXPECT_EQ(ToHex(LoadAndSave(Hex("61 09 88 9F 0A"), 3)), "61 09 1B 24 42 30 21 1B 28 42 0A");
+  EXPECT_EQ(ToHex(LoadAndSave(Hex("1B 24 42 30 21 1B 28 4A 09 61 0A"), 3)),
+            "1B 24 42 30 21 1B 28 4A 09 61 0A");
+  // ESC $ @ is written back as ESC $ B.
+  EXPECT_EQ(ToHex(LoadAndSave(Hex("1B 24 40 30 21 1B 28 42 09 61 0A"))),
+            "1B 24 42 30 21 1B 28 42 09 61 0A");
+}
+
+TEST(FileFormat, ASaveTheCodeCannotHoldStopsNamingTheCharacterAndItsReading) {
+  const std::string file = Hex("E3 81 82 09 F0 9F 98 80 0A 61 09 62 0A");  // あ: U+1F600
+  for (const std::int32_t charIndex : {1, 2, 3}) {
+    try {
+      LoadAndSave(file, charIndex);
+      ADD_FAILURE() << charIndex;
+    } catch (const yomiku::platform::EConvertError& e) {
+      const std::string_view message = e.message();
+      EXPECT_NE(message.find(u8"読み「あ」"_sjis), std::string_view::npos) << charIndex;
+      EXPECT_NE(message.find("U+1F600"), std::string_view::npos) << charIndex;
+    }
+  }
+  EXPECT_EQ(ToHex(LoadAndSave(file, 4)), ToHex(file));
+}
+
+TEST(FileFormat, UndecidedAndAsciiFilesKeepTheirBytes) {
+  // A mark followed by bytes that are not UTF-8 is left to the old detection.
+  for (const std::string_view hex : {"EF BB BF 61 09 FF 0A", "61 09 62 0A", "B1 B1 09 61 0A"}) {
+    const std::string file = Hex(hex);
+    EXPECT_NE(DetectFileCharCode(file), ccUtf8) << hex;
+    EXPECT_EQ(ToHex(LoadAndSave(file)), ToHex(file)) << hex;
+  }
+}
+
+TEST(FileFormat, TypedTextOnlyWhatTheFileCodeCanHold) {
+  CharTable table;
+  EXPECT_TRUE(CodeCanHold(Hex("FA 40"), ccSjis, table));
+  EXPECT_FALSE(CodeCanHold(Hex("FA 40"), ccEuc, table));
+  EXPECT_FALSE(CodeCanHold(Hex("FA 40"), ccJisOld, table));
+  EucToSjisText(Hex("8F A1 A1"), table);  // F0 40 in the table
+  EXPECT_TRUE(CodeCanHold(Hex("F0 40"), ccEuc, table));
+  EXPECT_FALSE(CodeCanHold(Hex("F0 40"), ccJis, table));
+}
+
+}  // namespace

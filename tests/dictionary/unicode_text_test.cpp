@@ -1,0 +1,234 @@
+// The Shift_JIS text of UTF-8 and EUC-JP files through the dictionary's table
+// of characters beyond Shift_JIS, and back, byte for byte.
+#include "dictionary/unicode_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "dictionary/char_table.h"
+#include "jconvert/jconvert.h"
+#include "tests/jconvert/hex.h"
+
+namespace {
+
+using namespace yomiku::dictionary;
+using yomiku::jconvert::test::Hex;
+using yomiku::jconvert::test::ToHex;
+
+std::string Utf8Back(std::string_view sjis, const CharTable& table) {
+  const EncodedText back = SjisToUtf8Text(sjis, table);
+  EXPECT_EQ(back.unheldAt, kNoPosition) << ToHex(sjis);
+  return back.bytes;
+}
+
+// Each file's text, the Shift_JIS it loads as (table codes given out from F0 40
+// in the order met) and the file's own bytes back from it.
+TEST(Utf8ToSjisText, LoadsEveryCharacterAndGivesItBack) {
+  const struct {
+    const char* name;
+    std::string_view utf8, sjis;
+  } cases[] = {
+      {"ASCII and kana", "61 E3 81 82 EF BD B1 0A", "61 82 A0 B1 0A"},
+      // nkf's wave dash is the code's own character; the Windows form met
+      // later is a second character and gets a code.
+      {"wave dash, nkf form first", "E3 80 9C EF BD 9E", "81 60 F0 40"},
+      // The Windows form met first is what 81 60 stands for in this file.
+      {"wave dash, Windows form first", "EF BD 9E E3 80 9C EF BD 9E", "81 60 F0 40 81 60"},
+      {"the seven nkf forms", "E2 80 94 E2 80 96 E2 88 92 C2 A2 C2 A3 C2 AC E3 80 9C",
+       "81 5C 81 61 81 7C 81 91 81 92 81 CA 81 60"},
+      {"NEC and IBM extensions as CP932 maps them", "E2 91 A0 E7 BA 8A E2 85 B0",
+       "87 40 FA 5C FA 40"},
+      // Man, ZWJ, woman: the joiner is a character of its own.
+      {"emoji ZWJ sequence", "F0 9F 91 A8 E2 80 8D F0 9F 91 A9", "F0 40 F0 41 F0 42"},
+      {"emoji and its variation selector", "E2 9D A4 EF B8 8F", "F0 40 F0 41"},
+      {"kanji outside JIS X 0208", "F0 A0 AE B7 E9 87 8E E5 AE B6", "F0 40 96 EC 89 C6"},
+      {"one character, one code", "C3 A9 61 C3 A9", "F0 40 61 F0 40"},
+      // U+E000 is the file's own F0 40, which is therefore not given out.
+      {"user-defined character used by the file", "F0 9F 98 80 EE 80 80", "F0 41 F0 40"},
+      {"broken bytes keep their own codes", "E3 81 FF 61 C0 AF",
+       "F0 40 F0 41 F0 42 61 F0 43 F0 44"},
+      {"sequence cut off at the end", "61 E3 81", "61 F0 40 F0 41"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CharTable table;
+    const std::string utf8 = Hex(c.utf8);
+    const std::string sjis = Utf8ToSjisText(utf8, table);
+    EXPECT_EQ(ToHex(sjis), c.sjis);
+    EXPECT_EQ(ToHex(Utf8Back(sjis, table)), ToHex(utf8));
+  }
+}
+
+TEST(Utf8ToSjisText, TextWithinShiftJisLeavesTheTableEmpty) {
+  CharTable table;
+  EXPECT_EQ(Utf8ToSjisText(Hex("E6 BC A2 E5 AD 97 09 61 0D 0A"), table),
+            Hex("8A BF 8E 9A 09 61 0D 0A"));
+  EXPECT_TRUE(table.empty());
+}
+
+// Text converted from another code takes nkf's forms.
+TEST(SjisToUtf8Text, WritesNkfFormsAndMarksWhatUtf8CannotHold) {
+  const CharTable none;
+  EXPECT_EQ(ToHex(SjisToUtf8Text(Hex("81 60 81 5C 81 7C"), none).bytes),
+            "E3 80 9C E2 80 94 E2 88 92");
+  const struct {
+    std::string_view sjis;
+    std::size_t unheldAt;
+  } cases[] = {
+      {"61 80 62", 1},  // a byte that begins nothing
+      {"61 A0", 1},     //
+      {"61 FD 40", 1},  //
+      {"61 81", 1},     // a first byte at the end
+      {"61 81 0A", 1},  // a first byte without its second
+      {"61 85 40", 1},  // a code with no character
+  };
+  for (const auto& c : cases) {
+    const EncodedText out = SjisToUtf8Text(Hex(c.sjis), none);
+    EXPECT_EQ(out.unheldAt, c.unheldAt) << c.sjis;
+  }
+  // User-defined codes are the Windows code page's private-use characters.
+  CharTable table;
+  EXPECT_EQ(ToHex(SjisToUtf8Text(Hex("F0 40"), none, Utf8For::Screen).bytes), "EE 80 80");
+  // A broken byte the table keeps goes back into a file, not onto the screen.
+  EXPECT_EQ(Utf8ToSjisText(Hex("FF"), table), Hex("F0 40"));
+  EXPECT_EQ(ToHex(SjisToUtf8Text(Hex("F0 40"), table).bytes), "FF");
+  EXPECT_EQ(ToHex(SjisToUtf8Text(Hex("F0 40"), table, Utf8For::Screen).bytes), "EF BF BD");
+}
+
+TEST(Utf8ToSjisText, RunningOutOfCodesSaysHowManyAreNeededAndHowManyFit) {
+  const std::size_t fit = CharTable::capacity();
+  std::string utf8;
+  // Distinct characters of the CJK Extension B block, each needing a code.
+  for (char32_t c = 0x20000; c < 0x20000 + fit + 10; ++c) {
+    utf8 += static_cast<char>(0xF0 | (c >> 18));
+    utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    utf8 += '\n';
+  }
+  CharTable table;
+  try {
+    Utf8ToSjisText(utf8, table);
+    FAIL() << "no CharTableFull";
+  } catch (const CharTableFull& full) {
+    EXPECT_EQ(full.needed, fit + 10);
+    EXPECT_EQ(full.fit, fit);
+  }
+}
+
+TEST(CharTable, FreeCodesAreTheUserAreaThenCodesNoCharacterHas) {
+  EXPECT_TRUE(CharTable::isFreeCode(0xF040));
+  EXPECT_TRUE(CharTable::isFreeCode(0xF9FC));
+  EXPECT_TRUE(CharTable::isFreeCode(0x8540));  // row 9, empty in both
+  EXPECT_TRUE(CharTable::isFreeCode(0x81AD));  // a gap in row 2
+  EXPECT_FALSE(CharTable::isFreeCode(0x8140));
+  EXPECT_FALSE(CharTable::isFreeCode(0x8740));  // NEC row 13
+  EXPECT_FALSE(CharTable::isFreeCode(0x889F));  // the first kanji
+  EXPECT_TRUE(CharTable::isFreeCode(0xFA40));   // IBM extension, for EUC-JP files only
+  EXPECT_FALSE(CharTable::isFreeCode(0xF07F));  // no second byte 0x7F
+  EXPECT_EQ(CharTable::capacity(), 3556u);
+}
+
+// EUC-JP's three-byte characters: JIS X 0213 plane 2 (row 1) and JIS X 0212
+// (row 16) keep their bytes; the text around them converts as EucToSjis does.
+TEST(EucToSjisText, KeepsThreeByteCharactersAndTheirBytes) {
+  const struct {
+    const char* name;
+    std::string_view euc, sjis;
+  } cases[] = {
+      {"plane 2 and JIS X 0212", "8F A1 A1 09 B4 C1 8F B0 A1 0A", "F0 40 09 8A BF F0 41 0A"},
+      {"one character, one code", "8F A1 A1 8F A1 A1", "F0 40 F0 40"},
+      {"around half-width katakana", "8E B1 8F A1 A1 8E B2", "B1 F0 40 B2"},
+      {"a cut 0x8F as today", "61 8F A1", "61 3F 3F"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CharTable table;
+    const std::string euc = Hex(c.euc);
+    const std::string sjis = EucToSjisText(euc, table);
+    EXPECT_EQ(ToHex(sjis), c.sjis);
+    const EncodedText back = SjisToEucText(sjis, table);
+    if (table.empty()) continue;  // "?" stays "?"
+    EXPECT_EQ(back.unheldAt, kNoPosition);
+    EXPECT_EQ(ToHex(back.bytes), ToHex(euc));
+  }
+  // Without 0x8F nothing differs from EucToSjis, and the table stays empty.
+  CharTable table;
+  const std::string plain = Hex("B4 C1 8E B1 FF A1");
+  EXPECT_EQ(EucToSjisText(plain, table), yomiku::jconvert::EucToSjis(plain));
+  EXPECT_TRUE(table.empty());
+}
+
+// A JIS X 0213 dictionary takes many unassigned codes for plane 1 itself; the
+// IBM extension codes, which EUC-JP cannot write, make room for plane 2.
+TEST(EucToSjisText, TakesTheIbmExtensionCodesOnceTheOthersAreUsed) {
+  std::string euc = Hex("A9 A1 0A");  // plane 1, row 9: 85 40 is the file's own
+  for (int k = 0; k < 3600; ++k) {
+    euc += '\x8F';
+    euc += static_cast<char>(0xA1 + k / 94);
+    euc += static_cast<char>(0xA1 + k % 94);
+    euc += '\n';
+  }
+  CharTable table;
+  const std::string sjis = EucToSjisText(euc, table);
+  EXPECT_EQ(table.size(), 3600u);
+  EXPECT_EQ(sjis.find(Hex("85 40")), 0u);
+  EXPECT_EQ(sjis.find(Hex("85 40"), 1), std::string::npos);
+  EXPECT_NE(sjis.find(Hex("0A FA 40 0A")), std::string::npos);
+  EXPECT_EQ(SjisToEucText(sjis, table).bytes, euc);
+}
+
+TEST(EucToSjisText, ThreeByteCharactersShowAsUnicode) {
+  CharTable table;
+  const std::string sjis = EucToSjisText(Hex("8F A1 A1 8F B0 A1"), table);
+  EXPECT_EQ(ToHex(SjisToUtf8Text(sjis, table, Utf8For::Screen).bytes),
+            "F0 A0 82 89 E4 B8 82");  // U+20089 (plane 2, 1-1-1), U+4E02 (JIS X 0212, 16-01)
+}
+
+// What each code cannot hold stops a save, at the first such character.
+TEST(FirstUnheld, NamesTheFirstCharacterEachCodeCannotHold) {
+  CharTable table;
+  const std::string sjis = Utf8ToSjisText(Hex("61 F0 9F 98 80"), table);  // a, U+1F600
+  ASSERT_EQ(ToHex(sjis), "61 F0 40");
+  EXPECT_EQ(FirstUnheldForSjis(sjis, table), 1u);
+  EXPECT_EQ(FirstUnheldForJis(sjis, table), 1u);
+  EXPECT_EQ(SjisToEucText(sjis, table).unheldAt, 1u);
+  EXPECT_EQ(DescribeCharacter(std::string_view(sjis).substr(1), table), "U+1F600");
+  const CharTable none;
+  // IBM extensions: Shift_JIS holds them, EUC-JP and JIS do not.
+  EXPECT_EQ(FirstUnheldForSjis(Hex("61 FA 40"), none), kNoPosition);
+  EXPECT_EQ(FirstUnheldForJis(Hex("61 FA 40"), none), 1u);
+  EXPECT_EQ(SjisToEucText(Hex("61 FA 40"), none).unheldAt, 1u);
+  // A doubly mapped code standing for its Windows form is plain Shift_JIS.
+  CharTable windows;
+  EXPECT_EQ(ToHex(Utf8ToSjisText(Hex("EF BD 9E"), windows)), "81 60");
+  EXPECT_EQ(FirstUnheldForJis(Hex("81 60"), windows), kNoPosition);
+  EXPECT_EQ(ToHex(SjisToEucText(Hex("81 60"), windows).bytes), "A1 C1");
+}
+
+TEST(TypedUtf8ToSjis, GivesCodesOnlyWhereTheDictionaryCanStoreThem) {
+  const std::string emoji = Hex("F0 9F 98 80");
+  CharTable sjisTable;  // a Shift_JIS dictionary
+  EXPECT_FALSE(TypedUtf8ToSjis(emoji, &sjisTable));
+  EXPECT_FALSE(TypedUtf8ToSjis(emoji, nullptr));
+  EXPECT_EQ(ToHex(*TypedUtf8ToSjis(Hex("E3 80 9C EF BD 9E"), nullptr)), "81 60 81 60");
+  EXPECT_FALSE(TypedUtf8ToSjis(Hex("E3 81"), nullptr));  // not UTF-8
+
+  CharTable utf8Table;  // a UTF-8 dictionary that already holds U+00E9
+  Utf8ToSjisText(Hex("C3 A9"), utf8Table);
+  utf8Table.setAcceptsNew(CharTable::Accepts::Anything);
+  EXPECT_EQ(ToHex(*TypedUtf8ToSjis(Hex("C3 A9"), &utf8Table)), "F0 40");
+  EXPECT_EQ(ToHex(*TypedUtf8ToSjis(emoji + emoji, &utf8Table)), "F0 41 F0 41");
+  EXPECT_EQ(ToHex(SjisToUtf8Text(Hex("F0 41"), utf8Table).bytes), ToHex(emoji));
+
+  CharTable eucTable;  // an EUC-JP dictionary takes what 0x8F can write
+  eucTable.setAcceptsNew(CharTable::Accepts::EucPlane2);
+  EXPECT_FALSE(TypedUtf8ToSjis(emoji, &eucTable));
+  const auto kanji = TypedUtf8ToSjis(Hex("F0 A0 82 89"), &eucTable);  // U+20089
+  ASSERT_TRUE(kanji);
+  EXPECT_EQ(ToHex(SjisToEucText(*kanji, eucTable).bytes), "8F A1 A1");
+}
+
+}  // namespace
