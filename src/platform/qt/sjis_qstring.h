@@ -7,12 +7,23 @@
 #include <string>
 #include <string_view>
 
+namespace yomiku::dictionary {
+class CharTable;
+}
+
 namespace yomiku::platform {
 
-// Any bytes can be shown: what is not Shift_JIS shows as U+FFFD.
+// The loaded dictionary's table of characters beyond Shift_JIS, which both
+// conversions consult (nothing: none). The window sets it on every load.
+void SetCharTable(dictionary::CharTable* table);
+dictionary::CharTable* CurrentCharTable();
+
+// Any bytes can be shown: what is not Shift_JIS shows as U+FFFD; a code of
+// the table shows its character.
 QString ToQString(std::string_view sjis);
 
-// Nothing when the text holds a character that Shift_JIS cannot hold.
+// Nothing when the text holds a character that Shift_JIS cannot hold and the
+// table gives no code (see TypedUtf8ToSjis).
 std::optional<std::string> FromQString(const QString& text);
 
 // For text that is only shown or stored as typed (a font name): what cannot

@@ -153,9 +153,9 @@ QWidget* TconfigForm::buildGeneralPage() {
   showDebugMemoCheckBox =
       makeCheckBox(u8"デバッグ用の出力を表示する"_sjis, "showDebugMemoCheckBox", generalGroupBox);
   CharCodeLabel = makeLabel(u8"保存時文字コード"_sjis, "CharCodeLabel", generalGroupBox);
-  CharCodeComboBox =
-      makeDropDownList({u8"元ファイルに従う(新規はSJIS)"_sjis, u8"常にSJIS"_sjis, u8"常にEUC"_sjis},
-                       "CharCodeComboBox", generalGroupBox);
+  CharCodeComboBox = makeDropDownList({u8"元ファイルに従う(新規はSJIS)"_sjis, u8"常にSJIS"_sjis,
+                                       u8"常にEUC"_sjis, u8"常にJIS"_sjis, u8"常にUTF-8"_sjis},
+                                      "CharCodeComboBox", generalGroupBox);
   returnCodeLabel = makeLabel(u8"保存時改行コード"_sjis, "returnCodeLabel", generalGroupBox);
   ReturnCodeComboBox = makeDropDownList(
       {u8"元ファイルに従う(新規はCRLF)"_sjis, u8"常にCRLF"_sjis, u8"常にLF"_sjis, u8"常にCR"_sjis},

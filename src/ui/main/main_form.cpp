@@ -107,6 +107,9 @@ TmainForm::TmainForm(yomiku::platform::UiServices& uiServices, std::filesystem::
 
 TmainForm::~TmainForm() {
   if (mainForm == this) mainForm = nullptr;
+  if (charTable != nullptr && yomiku::platform::CurrentCharTable() == charTable.get()) {
+    yomiku::platform::SetCharTable(nullptr);
+  }
 }
 
 void TmainForm::buildLayout() {
@@ -270,6 +273,8 @@ void TmainForm::connectHandlers() {
 
 void TmainForm::FormCreate() {
   dictList = std::make_unique<yomiku::dictionary::EntryList>();
+  charTable = std::make_unique<yomiku::dictionary::CharTable>();
+  yomiku::platform::SetCharTable(charTable.get());
   topIndex = 0;
   charCode = yomiku::jconvert::ccSjis;
   returnCode = yomiku::jconvert::rcCrLf;

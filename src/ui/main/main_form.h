@@ -21,7 +21,9 @@
 #include <string_view>
 #include <vector>
 
+#include "dictionary/char_table.h"
 #include "dictionary/entry_list.h"
+#include "dictionary/file_format.h"
 #include "platform/qt/error_box.h"
 #include "platform/qt/owner_draw_list_box.h"
 #include "platform/qt/report_list_view.h"
@@ -56,6 +58,12 @@ class TmainForm : public QMainWindow {
   std::int32_t countPerPage = 0;
   std::int32_t charCode = 0;
   std::int32_t returnCode = 0;
+  // The rest of the loaded file's form (its mark, its JIS escape); charCode
+  // and returnCode above are the ones a save follows.
+  yomiku::dictionary::FileFormat fileFormat;
+  // The loaded dictionary's characters beyond Shift_JIS, which the widgets'
+  // conversion consults; replaced in place on every load.
+  std::unique_ptr<yomiku::dictionary::CharTable> charTable;
 
   yomiku::platform::UiServices& services;
   const std::filesystem::path settingsFile;

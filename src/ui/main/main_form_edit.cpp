@@ -41,7 +41,7 @@ std::optional<std::string> typedText(TmainForm& form, const QLineEdit* edit) {
   } else if (yomiku::dictionary::HoldsFieldBreak(*text)) {
     form.DebugOut(u8"タブ・改行・NULが入っているので受け付けません"_sjis);
     text.reset();
-  } else if (!yomiku::jconvert::FileCodeCanHold(*text, form.charCode)) {
+  } else if (!yomiku::dictionary::CodeCanHold(*text, form.charCode, *form.charTable)) {
     // The save would write such a character as "?" and say it succeeded.
     form.DebugOut(u8"辞書の文字コードで表せない文字が入っているので受け付けません"_sjis);
     text.reset();

@@ -36,10 +36,16 @@ void TmainForm::LoadDictionaryFile(const std::filesystem::path& file) {
   } catch (const std::length_error&) {
     throw yomiku::platform::EConvertError(yomiku::platform::FormatMessage(
         u8"ファイル %s は大きすぎて読み込めません"_sjis, yomiku::platform::PathForMessage(file)));
+  } catch (const yomiku::dictionary::CharTableFull& full) {
+    throw yomiku::platform::EConvertError(
+        yomiku::dictionary::CharTableFullMessage(full, yomiku::platform::PathForMessage(file)));
   }
   *dictList = std::move(loaded.entries);
   charCode = loaded.charCode;
   returnCode = loaded.returnCode;
+  fileFormat = loaded.format;
+  // In place: the widgets' conversion holds this table.
+  *charTable = std::move(loaded.table);
 
   // No row may stand without an entry behind it, and no row is selected on
   // the new page: the words, the reading above them and the word in the fix

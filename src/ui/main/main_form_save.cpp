@@ -1,7 +1,8 @@
 // Saving the dictionary: the lines longest reading first, in the code and
-// line breaks of the last load, replacing the chosen file only once the new
-// one is complete.
+// line breaks the settings choose (those of the last load by default), replacing the chosen file
+// only once the new one is complete.
 #include <QCheckBox>
+#include <QComboBox>
 
 #include "dictionary/save_order.h"
 #include "dictionary/string_list_lb.h"
@@ -17,9 +18,15 @@ using yomiku::dictionary::TStringListLB;
 void TmainForm::SaveMenuItemClick() {
   const auto target = services.saveDictionaryFile(this, currentFile);
   if (!target) return;
-  // Read now: the setting is the state of the box at the moment of saving.
+  // Read now: the settings are the state of the boxes at the moment of saving.
   const bool keepBackup =
       configForm != nullptr && configForm->createBackupFileCheckBox->isChecked();
+  yomiku::dictionary::FileFormat file = fileFormat;
+  file.charCode = charCode;
+  file.returnCode = returnCode;
+  const yomiku::dictionary::FileFormat format = yomiku::dictionary::SaveFormat(
+      file, configForm != nullptr ? configForm->CharCodeComboBox->currentIndex() : 0,
+      configForm != nullptr ? configForm->ReturnCodeComboBox->currentIndex() : 0);
 
   const yomiku::platform::BusyCursor busy(services);
   const TStringListLB output = [&] {
@@ -27,15 +34,12 @@ void TmainForm::SaveMenuItemClick() {
     return yomiku::dictionary::BuildSaveList(*dictList, pass.logger());
   }();
   DebugOut(u8"保存中"_sjis);
-  // A file read with the old JIS escape ESC $ @ is written back as JIS (with
-  // ESC $ B): handed on as it is, that code would write the file in Shift_JIS.
-  const std::int32_t fileCode =
-      charCode == yomiku::jconvert::ccJisOld ? yomiku::jconvert::ccJis : charCode;
-  const auto backup = output.SaveToFileLB(*target, fileCode, returnCode, keepBackup);
+  const auto backup = output.SaveToFileLB(*target, format, *charTable, keepBackup);
   if (backup == TStringListLB::Backup::SameAsTarget) {
     DebugOut(
         u8"保存先がバックアップファイルと同じ名前なので、バックアップを作らずに保存しました"_sjis);
   }
   currentFile = *target;
   DebugOut(u8"保存完了"_sjis);
+  DebugOut(yomiku::dictionary::DescribeFormat(format));
 }

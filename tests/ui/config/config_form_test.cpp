@@ -166,8 +166,9 @@ TEST_F(ConfigFormTest, PagesHoldTheirControlsInOrder) {
     return list;
   };
   EXPECT_FALSE(c().CharCodeComboBox->isEditable());
-  EXPECT_EQ(items(c().CharCodeComboBox), (QStringList{S(u8"元ファイルに従う(新規はSJIS)"_sjis),
-                                                      S(u8"常にSJIS"_sjis), S(u8"常にEUC"_sjis)}));
+  EXPECT_EQ(items(c().CharCodeComboBox),
+            (QStringList{S(u8"元ファイルに従う(新規はSJIS)"_sjis), S(u8"常にSJIS"_sjis),
+                         S(u8"常にEUC"_sjis), S(u8"常にJIS"_sjis), S(u8"常にUTF-8"_sjis)}));
   EXPECT_FALSE(c().ReturnCodeComboBox->isEditable());
   EXPECT_EQ(items(c().ReturnCodeComboBox),
             (QStringList{S(u8"元ファイルに従う(新規はCRLF)"_sjis), S(u8"常にCRLF"_sjis),

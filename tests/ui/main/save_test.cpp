@@ -53,8 +53,8 @@ TEST_F(SaveTest, WritesLongestReadingFirstAndLogsEachStep) {
   EXPECT_EQ(ReadFileBytes(scratch / "migemo-dict"), "abc\ty\nab\t\n\xA4\xAB\tz\na\tx\nb\tw\n");
   EXPECT_EQ(entries(), (Lines{"a\tx", "abc\ty", "", "ab\t", "b\tw", "", ka + "\tz"}));
   const std::string skipped = line(u8"空列が登録されていますが無視します"_sjis);
-  EXPECT_EQ(debugLines(),
-            (Lines{skipped, skipped, line(u8"保存中"_sjis), line(u8"保存完了"_sjis)}));
+  EXPECT_EQ(debugLines(), (Lines{skipped, skipped, line(u8"保存中"_sjis), line(u8"保存完了"_sjis),
+                                 line("EUC-JP, LF")}));
   EXPECT_EQ(services.busyDepth, 0);
   EXPECT_TRUE(services.errors.empty());
   EXPECT_FALSE(std::filesystem::exists(scratch / "migemo-dict.bak"));
@@ -104,7 +104,7 @@ TEST_F(SaveTest, TargetNamedLikeItsBackupIsSavedWithoutOneAndSaysSo) {
           line(u8"保存中"_sjis),
           line(
               u8"保存先がバックアップファイルと同じ名前なので、バックアップを作らずに保存しました"_sjis),
-          line(u8"保存完了"_sjis)}));
+          line(u8"保存完了"_sjis), line("Shift_JIS, CR+LF")}));
 }
 
 TEST_F(SaveTest, FailedSaveShowsTheErrorRestoresTheCursorAndKeepsTheFile) {
