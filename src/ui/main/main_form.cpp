@@ -19,6 +19,7 @@
 #include "dictionary/reading_order.h"
 #include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
+#include "platform/qt/enter_presses.h"
 #include "platform/qt/font_substitution.h"
 #include "platform/qt/outer_size.h"
 #include "platform/qt/sjis_qstring.h"
@@ -268,6 +269,10 @@ void TmainForm::connectHandlers() {
   };
   installDrawHandlers();
   installSearchEditKeyUp();
+  // The search box searches when Enter is released (installSearchEditKeyUp).
+  yomiku::platform::PressOnEnter(addYomiWordEdit, addYomiWordButton);
+  yomiku::platform::PressOnEnter(registEdit, registWordButton);
+  yomiku::platform::PressOnEnter(fixWordsEdit, fixWordsButton);
   installDesktopHandlers();
 }
 

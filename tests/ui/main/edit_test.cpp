@@ -133,6 +133,55 @@ TEST_F(EditTest, AddingAReadingRefusesBlanksAndExistingReadingsByteForByte) {
   EXPECT_EQ(lines(), (Lines{"B\t", "a\tx", "b\ty", "c", "\x83\x81\x40\t"}));
 }
 
+// Enter in each of the three boxes does what the button beside it does; a
+// held Enter's repeats do nothing more.
+TEST_F(EditTest, EnterInAnEditBoxPressesItsButton) {
+  const auto enter = [](QLineEdit* edit, int key, Qt::KeyboardModifiers mods, bool repeat) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, QStringLiteral("\r"), repeat);
+    QApplication::sendEvent(edit, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, QStringLiteral("\r"), repeat);
+    QApplication::sendEvent(edit, &release);
+  };
+  const struct {
+    int key;
+    Qt::KeyboardModifiers mods;
+  } keys[] = {{Qt::Key_Return, Qt::NoModifier},
+              {Qt::Key_Enter, Qt::KeypadModifier},
+              {Qt::Key_Return, Qt::ShiftModifier}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(testing::Message() << "key " << k.key);
+    form->dictList->clear();
+    load({"r\tw"});
+    selectRow(0);
+    selectWord(0);
+
+    type(form->addYomiWordEdit, "s");
+    enter(form->addYomiWordEdit, k.key, k.mods, false);
+    EXPECT_EQ(lines(), (Lines{"r\tw", "s\t"}));
+    EXPECT_EQ(selectedCaption(), "s");
+    EXPECT_TRUE(form->addYomiWordEdit->text().isEmpty());
+
+    selectRow(0);
+    type(form->registEdit, "x");
+    enter(form->registEdit, k.key, k.mods, false);
+    EXPECT_EQ(lines(), (Lines{"r\tw\tx", "s\t"}));
+    EXPECT_TRUE(form->registEdit->text().isEmpty());
+
+    selectWord(0);
+    type(form->fixWordsEdit, "v");
+    enter(form->fixWordsEdit, k.key, k.mods, false);
+    EXPECT_EQ(lines(), (Lines{"r\tv\tx", "s\t"}));
+    EXPECT_EQ(items(), (Lines{"v", "x"}));
+  }
+
+  // Repeats of a held Enter: the word is not offered a second time.
+  newLog();
+  type(form->registEdit, "y");
+  enter(form->registEdit, Qt::Key_Return, Qt::NoModifier, true);
+  EXPECT_EQ(form->registEdit->text(), QStringLiteral("y"));
+  EXPECT_TRUE(newLog().empty());
+}
+
 // A pasted TAB or line break would split the entry when the file is saved
 // and loaded (a reading "a TAB b" is the reading a with the word b, beside
 // the entry of a), and a NUL would end the file there on the next load.
