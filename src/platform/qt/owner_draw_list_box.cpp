@@ -1,5 +1,7 @@
 #include "platform/qt/owner_draw_list_box.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 
@@ -87,6 +89,18 @@ void OwnerDrawListBox::focusInEvent(QFocusEvent* event) {
   if (!hadCurrent && currentIndex().isValid()) {
     selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
   }
+}
+
+void OwnerDrawListBox::keyPressEvent(QKeyEvent* event) {
+  // The list's own copy takes the current item, which need not be the
+  // selected one.
+  if (event->matches(QKeySequence::Copy)) {
+    if (const int index = selectedIndex(); index >= 0)
+      QGuiApplication::clipboard()->setText(item(index)->text());
+    event->accept();
+    return;
+  }
+  QListWidget::keyPressEvent(event);
 }
 
 void OwnerDrawListBox::keyReleaseEvent(QKeyEvent* event) {

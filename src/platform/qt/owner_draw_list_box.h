@@ -45,6 +45,8 @@ class OwnerDrawListBox : public QListWidget {
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
+  // Ctrl+C copies the selected word.
+  void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
 
  private:

@@ -1,6 +1,8 @@
 #include "platform/qt/report_list_view.h"
 
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSignalBlocker>
@@ -126,6 +128,14 @@ void ReportListView::keyPressEvent(QKeyEvent* event) {
   int key = event->key();
   if (onKeyDown) onKeyDown(key, event->modifiers());
   if (key == 0) {
+    event->accept();
+    return;
+  }
+  // The view's own copy takes the current row, which need not be the
+  // selected one.
+  if (event->matches(QKeySequence::Copy)) {
+    if (const int row = selectedRow(); row >= 0)
+      QGuiApplication::clipboard()->setText(item(row, 0)->text());
     event->accept();
     return;
   }

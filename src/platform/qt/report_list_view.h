@@ -48,7 +48,7 @@ class ReportListView : public QTableWidget {
   void endUpdate();
 
   // Called before the view handles a key; setting key to 0 keeps the key
-  // from the view's own handling.
+  // from the view's own handling. Ctrl+C then copies the selected reading.
   std::function<void(int& key, Qt::KeyboardModifiers modifiers)> onKeyDown;
 
  signals:

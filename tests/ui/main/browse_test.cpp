@@ -1,6 +1,7 @@
 // The page view: pages, paging buttons and keys, the search, the word list
 // that follows the selected row and the word click.
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -266,6 +267,40 @@ TEST_F(BrowseTest, FirstDownInTheWordListReachesTheFirstWord) {
   keyClick(form->wordsListBox, Qt::Key_Down);
   EXPECT_EQ(form->wordsListBox->selectedIndex(), 0);
   EXPECT_EQ(form->fixWordsEdit->text(), QStringLiteral("one"));
+}
+
+// Ctrl+C copies what is selected, as text; with nothing selected the
+// clipboard keeps what it held, also when a row or word is current.
+TEST_F(BrowseTest, CtrlCCopiesTheSelectedReadingOrWord) {
+  const std::string kana(u8"かな"_sjis), word(u8"仮名"_sjis);
+  fillLines({"a\tone", kana + "\t" + word + "\tx"});
+  showAt(0);
+  auto* list = form->wordsYomiListView;
+  auto* box = form->wordsListBox;
+  QClipboard* clipboard = QApplication::clipboard();
+  const auto copied = [&](QWidget* from) {
+    clipboard->setText(QStringLiteral("before"));
+    keyClick(from, Qt::Key_C, Qt::ControlModifier);
+    return clipboard->text();
+  };
+
+  EXPECT_EQ(copied(list), QStringLiteral("before"));
+  list->selectOnly(1);
+  EXPECT_EQ(copied(list), ToQString(kana));
+  EXPECT_EQ(copied(box), QStringLiteral("before"));
+  box->setCurrentRow(0);
+  EXPECT_EQ(copied(box), ToQString(word));
+  box->setCurrentRow(1);
+  EXPECT_EQ(copied(box), QStringLiteral("x"));
+  // The copy changes nothing else.
+  EXPECT_EQ(list->selectedRow(), 1);
+  EXPECT_EQ(form->topIndex, 0);
+
+  list->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
+  list->clearSelectionOnly();
+  box->clearSelection();
+  EXPECT_EQ(copied(list), QStringLiteral("before"));
+  EXPECT_EQ(copied(box), QStringLiteral("before"));
 }
 
 TEST_F(BrowseTest, LeftAndRightAfterThePageSizeWasLowered) {
