@@ -1,9 +1,12 @@
 // Conversion and detection speed against glibc's iconv on the same buffers in
-// the same run: a generated dictionary of 200,000 entries in each code. After
-// Google Benchmark's own table, a summary gives MB/s of both and the ratio.
+// the same run: a generated dictionary of 200,000 entries in each code, and
+// the real dictionary and its ten-fold copy (real_dictionaries.h), each
+// converted in one call. After Google Benchmark's own table, a summary gives
+// MB/s of both and the ratio.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +17,8 @@
 
 #include "dict_generator.h"
 #include "jconvert/jconvert.h"
+#include "platform/file_io.h"
+#include "real_dictionaries.h"
 
 namespace jc = yomiku::jconvert;
 
@@ -178,11 +183,63 @@ class Recorder : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration && run.aggregate_name != "mean") continue;
       const auto it = run.counters.find("bytes_per_second");
-      if (it != run.counters.end()) bytesPerSecond[run.run_name.function_name] = it->second;
+      if (it == run.counters.end()) continue;
+      std::string name = run.run_name.function_name;
+      if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+      bytesPerSecond[name] = it->second;
     }
     ConsoleReporter::ReportRuns(runs);
   }
 };
+
+// The real dictionary's files, read once; each conversion of the real text
+// is registered by name ("EucToSjis_Ours/real x10"), ours beside iconv's.
+std::vector<std::string>& RealTexts() {
+  static std::vector<std::string> texts;
+  return texts;
+}
+
+std::vector<std::string> RegisterReal() {
+  struct Job {
+    const char* name;
+    std::int32_t from;
+    std::string (*ours)(std::string_view);
+    const char* iconvFrom;
+    const char* iconvTo;
+    bool fromSjis;  // converts the Shift_JIS file, else the file of code from
+  } jobs[] = {{"EucToSjis", jc::ccEuc, jc::EucToSjis, "EUC-JP", "SHIFT_JIS", false},
+              {"SjisToEuc", jc::ccEuc, jc::SjisToEuc, "SHIFT_JIS", "EUC-JP", true},
+              {"JisToSjis", jc::ccJis, jc::JisToSjis, "ISO-2022-JP", "SHIFT_JIS", false},
+              {"SjisToJis", jc::ccJis, jc::SjisToJis, "SHIFT_JIS", "ISO-2022-JP", true}};
+  std::vector<std::string> sizes;
+  const auto real = yomiku::bench::RealDictionaries();
+  RealTexts().reserve(real.size());
+  for (const auto& file : real) {
+    RealTexts().push_back(yomiku::platform::ReadWholeFile(file.path));
+    if (std::find(sizes.begin(), sizes.end(), file.name) == sizes.end()) {
+      sizes.push_back(file.name);
+    }
+  }
+  const auto text = [&](const std::string& size, std::int32_t code) -> const std::string* {
+    for (std::size_t i = 0; i < real.size(); ++i) {
+      if (real[i].name == size && real[i].charCode == code) return &RealTexts()[i];
+    }
+    return nullptr;
+  };
+  for (const std::string& size : sizes) {
+    for (const Job& job : jobs) {
+      const std::string* input = text(size, job.fromSjis ? jc::ccSjis : job.from);
+      if (input == nullptr) continue;
+      benchmark::RegisterBenchmark(
+          (std::string(job.name) + "_Ours/" + size).c_str(),
+          [input, job](benchmark::State& s) { Ours(s, *input, job.ours); });
+      benchmark::RegisterBenchmark(
+          (std::string(job.name) + "_Iconv/" + size).c_str(),
+          [input, job](benchmark::State& s) { Theirs(s, *input, job.iconvFrom, job.iconvTo); });
+    }
+  }
+  return sizes;
+}
 
 }  // namespace
 
@@ -190,6 +247,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const Buffers& texts = Texts();
+  const std::vector<std::string> realSizes = RegisterReal();
   std::printf(
       "buffers: Shift_JIS %zu bytes, EUC-JP %zu, JIS %zu (from %zu without half-width kana), 7-bit "
       "%zu\n",
@@ -198,13 +256,20 @@ int main(int argc, char** argv) {
   Recorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);
 
-  std::printf("\n%-16s %12s %12s %8s\n", "", "ours MB/s", "iconv MB/s", "ratio");
-  for (const char* job : {"EucToSjis", "SjisToEuc", "JisToSjis", "SjisToJis", "DetectSevenBit"}) {
-    const auto ours = recorder.bytesPerSecond.find(std::string(job) + "_Ours");
-    const auto theirs = recorder.bytesPerSecond.find(std::string(job) + "_Iconv");
-    if (ours == recorder.bytesPerSecond.end() || theirs == recorder.bytesPerSecond.end()) continue;
-    std::printf("%-16s %12.0f %12.0f %7.1fx\n", job, ours->second / 1e6, theirs->second / 1e6,
-                ours->second / theirs->second);
+  std::printf("\n%-16s %-10s %12s %12s %8s\n", "", "text", "ours MB/s", "iconv MB/s", "ratio");
+  std::vector<std::string> suffixes{""};
+  for (const std::string& size : realSizes) suffixes.push_back("/" + size);
+  for (const std::string& suffix : suffixes) {
+    for (const char* job : {"EucToSjis", "SjisToEuc", "JisToSjis", "SjisToJis", "DetectSevenBit"}) {
+      const auto ours = recorder.bytesPerSecond.find(std::string(job) + "_Ours" + suffix);
+      const auto theirs = recorder.bytesPerSecond.find(std::string(job) + "_Iconv" + suffix);
+      if (ours == recorder.bytesPerSecond.end() || theirs == recorder.bytesPerSecond.end()) {
+        continue;
+      }
+      std::printf("%-16s %-10s %12.0f %12.0f %7.1fx\n", job,
+                  suffix.empty() ? "generated" : suffix.c_str() + 1, ours->second / 1e6,
+                  theirs->second / 1e6, ours->second / theirs->second);
+    }
   }
   const auto memchrSpeed = recorder.bytesPerSecond.find("DetectSevenBit_Memchr");
   if (memchrSpeed != recorder.bytesPerSecond.end()) {

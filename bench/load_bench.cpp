@@ -1,19 +1,28 @@
-// Opening the 200,000-entry generated dictionary in each code, in save order
-// and shuffled, by the menu command's own path minus the dialog (read whole,
-// detect, convert, split, sort, check), beside what a user would do instead
-// in the same run:
+// Opening a dictionary by the menu command's own path minus the dialog (read
+// whole, detect, convert, split, sort, check), on the 200,000-entry generated
+// dictionary in each code, in save order and shuffled, and on the real
+// dictionary and its ten-fold copy (real_dictionaries.h), beside its peers
+// measured in the same run, ours and the peer taking turns:
 //
-//   iconv -f <the file's code> -t SHIFT_JIS FILE | LC_ALL=C sort > /dev/null
+// - in the process: reading the file and one memchr pass over it (the floor
+//   of any load), with the load's own stages and the most heap it held at
+//   once beside the file's size;
+// - as whole processes: load_file FILE beside
+//     iconv -f <the file's code> -t SHIFT_JIS FILE | LC_ALL=C sort > /dev/null
+//   and beside LC_ALL=C sort FILE > /dev/null and cat FILE > /dev/null.
 //
-// Prints the median of several runs of both, their ratio (the aim: ours at
-// most a third of the peer's time), the bytes the loaded list holds beside the
-// file's size (the aim: at most 2.5 times), and the time of ShowPage on a page
-// of 100 rows (the aim: under a millisecond). Needs iconv and sort on the PATH.
+// A ratio is ours over the peer's time: below 1 is faster. Then the window's
+// resident memory, empty and with the real (or the generated) dictionary
+// loaded, and ShowPage on a page of 100 rows. Needs iconv, sort and cat.
+#include <malloc.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,30 +30,52 @@
 
 #include "dict_generator.h"
 #include "dictionary/load_dictionary.h"
+#include "heap_peak.h"
 #include "jconvert/jconvert.h"
+#include "peer_tools.h"
 #include "platform/file_io.h"
 #include "platform/qt/ui_services.h"
+#include "real_dictionaries.h"
 #include "ui/config/config_form.h"
 #include "ui/main/main_form.h"
 
 namespace dict = yomiku::dictionary;
 namespace jc = yomiku::jconvert;
+namespace bench = yomiku::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kRuns = 11;
+constexpr const char* kName = "load_bench";
 
-template <typename F>
-double MedianMs(F&& run, int runs = kRuns) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    run();
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
+double Ms(Clock::time_point start, Clock::time_point end = Clock::now()) {
+  return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// A path as one word of a shell command.
+std::string Q(const std::filesystem::path& path) {
+  return bench::ShellQuoted(path.string());
+}
+
+double Median(std::vector<double> ms) {
   std::sort(ms.begin(), ms.end());
   return ms[ms.size() / 2];
+}
+
+// Runs a and b in turn, so that a busy spell of a shared machine falls on both
+// alike; the medians of both.
+template <typename A, typename B>
+std::pair<double, double> Paired(A&& a, B&& b, int runs) {
+  std::vector<double> as, bs;
+  for (int i = 0; i < runs; ++i) {
+    auto start = Clock::now();
+    a();
+    as.push_back(Ms(start));
+    start = Clock::now();
+    b();
+    bs.push_back(Ms(start));
+  }
+  return {Median(as), Median(bs)};
 }
 
 // The forms need services; nothing here asks for a dialog.
@@ -65,9 +96,104 @@ class SilentServices : public yomiku::platform::UiServices {
   void restoreCursor() override {}
 };
 
-dict::LoadedDictionary Load(const std::filesystem::path& path) {
-  return dict::LoadDictionary(
-      yomiku::platform::ReadWholeFile(path), [](std::string_view) {}, [] {});
+// One load, with the time of each stage: the load reports each to its log.
+struct Stages {
+  double read = 0, convert = 0, sort = 0, check = 0, total = 0;
+};
+
+dict::LoadedDictionary Load(const std::filesystem::path& path, Stages* stages = nullptr) {
+  std::vector<Clock::time_point> marks{Clock::now()};
+  std::string bytes = yomiku::platform::ReadWholeFile(path);
+  marks.push_back(Clock::now());
+  dict::LoadedDictionary loaded = dict::LoadDictionary(
+      std::move(bytes), [&](std::string_view) { marks.push_back(Clock::now()); }, [] {});
+  marks.push_back(Clock::now());
+  // The log: 文字コード変換, 完了, ソート中, ソート完了, チェック中, チェック完了.
+  if (stages && marks.size() == 9) {
+    *stages = {Ms(marks[0], marks[1]), Ms(marks[2], marks[3]), Ms(marks[4], marks[5]),
+               Ms(marks[6], marks[7]), Ms(marks[0], marks[8])};
+  }
+  return loaded;
+}
+
+struct Input {
+  std::string data;  // "generated, save order", "real x10", ...
+  const char* code;
+  const char* iconvName;
+  std::filesystem::path path;
+  std::size_t bytes;
+};
+
+void InProcessRow(const Input& in) {
+  const int runs = in.bytes > 20'000'000 ? 5 : 11;
+  std::vector<double> loadMs, floorMs;
+  std::vector<Stages> stages;
+  std::size_t listBytes = 0;
+  std::size_t peak = 0;
+  for (int i = 0; i < runs; ++i) {
+    Stages s;
+    bench::ResetHeapPeak();
+    {
+      const dict::LoadedDictionary loaded = Load(in.path, &s);
+      listBytes = loaded.entries.memoryBytes();
+    }
+    peak = std::max(peak, bench::HeapPeakSinceReset());
+    stages.push_back(s);
+    loadMs.push_back(s.total);
+    const auto start = Clock::now();
+    const std::string bytes = yomiku::platform::ReadWholeFile(in.path);
+    const void* hit = std::memchr(bytes.data(), 0, bytes.size());
+    if (hit != nullptr) std::fprintf(stderr, "a NUL in %s\n", in.path.c_str());
+    floorMs.push_back(Ms(start));
+  }
+  const auto stage = [&](double Stages::*field) {
+    std::vector<double> v;
+    for (const Stages& s : stages) v.push_back(s.*field);
+    return Median(v);
+  };
+  const double ours = Median(loadMs);
+  const double floor = Median(floorMs);
+  const double mb = static_cast<double>(in.bytes);
+  std::printf("%-22s %-9s %6.1f %8.1f %6.1f %7.1f %6.1f %6.1f %9.1f %6.2f %6.2f %6.2f\n",
+              in.data.c_str(), in.code, mb / 1e6, ours, stage(&Stages::read),
+              stage(&Stages::convert), stage(&Stages::sort), stage(&Stages::check), floor,
+              ours / floor, static_cast<double>(peak) / mb, static_cast<double>(listBytes) / mb);
+}
+
+void ProcessRow(const Input& in, const std::filesystem::path& loadFile) {
+  const int runs = in.bytes > 20'000'000 ? 5 : 11;
+  const std::string ours = Q(loadFile) + " " + Q(in.path);
+  const std::string pipe = std::string("iconv -f ") + in.iconvName + " -t SHIFT_JIS " + Q(in.path) +
+                           " | LC_ALL=C sort > /dev/null";
+  const std::string sort = "LC_ALL=C sort " + Q(in.path) + " > /dev/null";
+  const std::string cat = "cat " + Q(in.path) + " > /dev/null";
+  bench::CheckPeer(kName, ours);
+  bench::CheckPeer(kName, pipe);
+  const auto run = [](const std::string& command) {
+    return [&command] { bench::RunPeer(kName, command); };
+  };
+  const auto [oursPipe, pipeMs] = Paired(run(ours), run(pipe), runs);
+  const auto [oursSort, sortMs] = Paired(run(ours), run(sort), runs);
+  const auto [oursCat, catMs] = Paired(run(ours), run(cat), runs);
+  // The in-process read beside cat, which reads the file once as well.
+  std::vector<double> readMs;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    const std::string bytes = yomiku::platform::ReadWholeFile(in.path);
+    readMs.push_back(Ms(start));
+  }
+  const double ourMs = Median({oursPipe, oursSort, oursCat});
+  std::printf("%-22s %-9s %6.1f %8.1f %9.1f %6.2f %8.1f %6.2f %7.2f %7.2f %6.2f\n", in.data.c_str(),
+              in.code, static_cast<double>(in.bytes) / 1e6, ourMs, pipeMs, oursPipe / pipeMs,
+              sortMs, oursSort / sortMs, Median(readMs), catMs, Median(readMs) / catMs);
+}
+
+std::size_t ResidentBytes() {
+  malloc_trim(0);
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
 }  // namespace
@@ -75,12 +201,20 @@ dict::LoadedDictionary Load(const std::filesystem::path& path) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  bench::RequirePeers(kName, {"iconv", "sort", "cat", "bash"});
+  const std::filesystem::path loadFile = std::filesystem::path(argv[0]).parent_path() / "load_file";
+  if (!std::filesystem::exists(loadFile)) {
+    std::fprintf(stderr, "%s: %s is missing; build the load_file target\n", kName,
+                 loadFile.c_str());
+    return 1;
+  }
 
   std::string pattern =
       (std::filesystem::temp_directory_path() / "yomiku-load-bench-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return 1;
   const std::filesystem::path dir = pattern;
 
+  std::vector<Input> inputs;
   struct Code {
     const char* name;
     const char* iconvName;
@@ -91,65 +225,85 @@ int main(int argc, char** argv) {
                {"JIS", "ISO-2022-JP", false, &jc::SjisToJis}};
   struct Order {
     const char* name;
-    yomiku::bench::EntryOrder order;
-  } orders[] = {{"save", yomiku::bench::EntryOrder::Save},
-                {"shuffled", yomiku::bench::EntryOrder::Shuffled}};
-
-  std::printf("%-10s %-9s %6s %10s %10s %7s %10s %10s %6s\n", "code", "order", "MB", "yomiku ms",
-              "peer ms", "ratio", "file B", "list B", "x");
-  std::filesystem::path biggest;
+    bench::EntryOrder order;
+  } orders[] = {{"generated, save order", bench::EntryOrder::Save},
+                {"generated, shuffled", bench::EntryOrder::Shuffled}};
   for (const Code& code : codes) {
     for (const Order& order : orders) {
-      yomiku::bench::DictionaryOptions options;
+      bench::DictionaryOptions options;
       options.order = order.order;
       options.halfWidthKana = code.halfWidthKana;
-      const std::string sjis = yomiku::bench::GenerateDictionary(options);
+      const std::string sjis = bench::GenerateDictionary(options);
       const std::string bytes = code.fromSjis ? code.fromSjis(sjis) : sjis;
-      const auto path = dir / (std::string(code.name) + "-" + order.name);
+      const auto path = dir / (std::string(code.name) + "-" + std::to_string(inputs.size()));
       std::ofstream(path, std::ios::binary)
           .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      if (biggest.empty()) biggest = path;
-
-      std::size_t listBytes = 0;
-      const double ours = MedianMs([&] { listBytes = Load(path).entries.memoryBytes(); });
-      const std::string command = std::string("iconv -f ") + code.iconvName + " -t SHIFT_JIS '" +
-                                  path.string() + "' | LC_ALL=C sort > /dev/null";
-      int status = 0;
-      const double peer = MedianMs([&] { status |= std::system(command.c_str()); });
-      if (status != 0) std::fprintf(stderr, "the peer failed (%d)\n", status);
-
-      std::printf("%-10s %-9s %6.2f %10.1f %10.1f %6.1fx %10zu %10zu %6.2f\n", code.name,
-                  order.name, static_cast<double>(bytes.size()) / 1e6, ours, peer, peer / ours,
-                  bytes.size(), listBytes, static_cast<double>(listBytes) / bytes.size());
+      inputs.push_back({order.name, code.name, code.iconvName, path, bytes.size()});
     }
   }
+  std::filesystem::path windowFile = inputs.front().path;
+  for (const bench::RealDictionary& real : bench::RealDictionaries()) {
+    inputs.push_back({real.name, real.code, real.iconvName, real.path,
+                      static_cast<std::size_t>(std::filesystem::file_size(real.path))});
+    if (real.name == "real" && real.charCode == jc::ccEuc) windowFile = real.path;
+  }
 
-  // ShowPage of a page of 100 rows, on the loaded list, at pages all over it.
+  // The window first, before the loads below leave the heap grown.
   SilentServices services;
   mainForm = new TmainForm(services, dir / "yomiku.ini");
   mainForm->FormCreate();
   configForm = new TconfigForm(services, mainForm);
   configForm->FormCreate();
-  *mainForm->dictList = std::move(Load(biggest).entries);
+  mainForm->show();
+  app.processEvents();
+  const std::size_t emptyRss = ResidentBytes();
+  *mainForm->dictList = std::move(Load(windowFile).entries);
   mainForm->countPerPage = 100;
+  mainForm->topIndex = 0;
+  mainForm->ShowPage();
+  app.processEvents();
+  const std::size_t loadedRss = ResidentBytes();
+  const auto fileBytes = static_cast<double>(std::filesystem::file_size(windowFile));
+  std::printf(
+      "window RSS: empty %.1f MB, with %s loaded %.1f MB: grown by %.2f times the file's %.1f "
+      "MB\n\n",
+      static_cast<double>(emptyRss) / 1e6, windowFile.filename().c_str(),
+      static_cast<double>(loadedRss) / 1e6,
+      (static_cast<double>(loadedRss) - static_cast<double>(emptyRss)) / fileBytes,
+      fileBytes / 1e6);
+
+  std::printf("In the process (ms; x: load over read+memchr; peak, list: heap over file bytes)\n");
+  std::printf("%-22s %-9s %6s %8s %6s %7s %6s %6s %9s %6s %6s %6s\n", "data", "code", "MB", "load",
+              "read", "convert", "sort", "check", "read+chr", "x", "peak", "list");
+  for (const Input& in : inputs) InProcessRow(in);
+
+  std::printf(
+      "\nWhole processes (ms; x: ours over the peer; read: ReadWholeFile in the process)\n");
+  std::printf("%-22s %-9s %6s %8s %9s %6s %8s %6s %7s %7s %6s\n", "data", "code", "MB", "yomiku",
+              "iconv|srt", "x", "sort", "x", "read", "cat", "x");
+  for (const Input& in : inputs) ProcessRow(in, loadFile);
+
+  // ShowPage of a page of 100 rows, on the loaded list, at pages all over it.
   const std::int32_t n = mainForm->dictList->count();
   std::int32_t page = 0;
-  const double showPage = MedianMs(
-      [&] {
-        mainForm->topIndex = static_cast<std::int32_t>((std::int64_t{page++} * 7919 * 100) % n);
-        mainForm->ShowPage();
-      },
-      201);
-  mainForm->show();
-  const double showAndPaint = MedianMs(
-      [&] {
-        mainForm->topIndex = static_cast<std::int32_t>((std::int64_t{page++} * 7919 * 100) % n);
-        mainForm->ShowPage();
-        mainForm->wordsYomiListView->viewport()->repaint();
-      },
-      51);
-  std::printf("\nShowPage, 100 rows: %.3f ms (with the repaint that follows: %.3f ms)\n", showPage,
-              showAndPaint);
+  const auto turnPage = [&] {
+    mainForm->topIndex = static_cast<std::int32_t>((std::int64_t{page++} * 7919 * 100) % n);
+    mainForm->ShowPage();
+  };
+  std::vector<double> showMs, paintMs;
+  for (int i = 0; i < 201; ++i) {
+    const auto start = Clock::now();
+    turnPage();
+    showMs.push_back(Ms(start));
+  }
+  for (int i = 0; i < 51; ++i) {
+    const auto start = Clock::now();
+    turnPage();
+    mainForm->wordsYomiListView->viewport()->repaint();
+    paintMs.push_back(Ms(start));
+  }
+  std::printf("\nShowPage, 100 rows: %.3f ms (with the repaint that follows: %.3f ms)\n",
+              Median(showMs), Median(paintMs));
 
   delete configForm;
   delete mainForm;

@@ -10,9 +10,12 @@ packages=(
   clang-16 libclang-rt-16-dev clang-format
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth shared-mime-info
-  # The sample dictionary of scripts/run.sh: SKK's dictionary and Migemo's
-  # scripts that turn it into a migemo-dict.
+  # The sample dictionary of scripts/run.sh and the benchmarks' real one:
+  # SKK's dictionary and Migemo's scripts that turn it into a migemo-dict.
   skkdic cmigemo-common perl
+  # The benchmarks' peer gawk, and nkf, which turns the real dictionary into
+  # each code as Debian's cmigemo-common does.
+  gawk nkf
 )
 
 missing=()
