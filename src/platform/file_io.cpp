@@ -1,10 +1,12 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <new>
 
 #include "jconvert/sjis_literal.h"
@@ -14,6 +16,22 @@
 namespace yomiku::platform {
 
 using namespace yomiku::literals;
+
+namespace {
+
+// Fresh memory costs a page fault and a cleared page for every 4 KiB the
+// first write touches, which for a large file takes longer than the copy
+// itself; asking for 2 MiB pages (the kernel's transparent huge pages, when
+// it offers them only on request) makes that one fault for each 512. Only the part
+// of the block that whole huge pages cover is advised; a refusal is no error.
+void AdviseHugePages(char* data, std::size_t size) {
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
 
 std::string PathForMessage(const std::filesystem::path& path) {
   return Utf8ToSjisLossy(path.native());
@@ -40,6 +58,7 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
   std::string bytes;
   try {
     if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    AdviseHugePages(bytes.data(), bytes.capacity());
   } catch (const std::bad_alloc&) {
     throw EConvertError(
         FormatMessage(u8"ファイル %s は大きすぎて読み込めません"_sjis, PathForMessage(path)));
@@ -48,7 +67,9 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
         FormatMessage(u8"ファイル %s は大きすぎて読み込めません"_sjis, PathForMessage(path)));
   }
   // Read until the end, not just st_size bytes: the file may be growing, or be
-  // a file of /proc whose size says nothing.
+  // a file of /proc whose size says nothing. A buffer that stays in the
+  // processor's cache, appended to the reserved text, measures faster than
+  // reading straight into the text, which would first have to be zero-filled.
   char buffer[1 << 16];
   while (true) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
