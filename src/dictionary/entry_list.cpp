@@ -1,13 +1,12 @@
 #include "dictionary/entry_list.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <utility>
 
-#include "dictionary/reading_order.h"
+#include "dictionary/line_sort.h"
 
 namespace yomiku::dictionary {
 
@@ -135,52 +134,7 @@ void EntryList::adoptText(std::string&& text) {
 }
 
 void EntryList::sort() {
-  const std::size_t n = spans_.size();
-  if (n < 2) return;
-  // The first eight bytes of a line, big-endian and padded with zeros, order
-  // the lines as CompareLines does whenever they differ (a shorter line's
-  // padding sorts before any byte the longer one has there, as a prefix
-  // does). A radix sort on them costs a few passes over the table instead of
-  // a memcmp into the arena at every comparison; only lines that agree in
-  // those eight bytes are compared whole.
-  struct Keyed {
-    std::uint64_t key;
-    Span span;
-  };
-  std::vector<Keyed> keyed(n);
-  std::vector<std::array<std::uint32_t, 256>> counts(8);
-  for (std::size_t i = 0; i < n; ++i) {
-    const Span s = spans_[i];
-    std::uint64_t key = 0;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(arena_.data() + s.offset);
-    const std::uint32_t m = std::min<std::uint32_t>(s.size, 8);
-    for (std::uint32_t k = 0; k < m; ++k) key |= std::uint64_t{bytes[k]} << (56 - 8 * k);
-    keyed[i] = {key, s};
-    for (int pass = 0; pass < 8; ++pass) ++counts[pass][(key >> (8 * pass)) & 0xFF];
-  }
-  std::vector<Keyed> scratch(n);
-  for (int pass = 0; pass < 8; ++pass) {
-    std::array<std::uint32_t, 256>& count = counts[pass];
-    const int shift = 8 * pass;
-    if (count[(keyed[0].key >> shift) & 0xFF] == n) continue;  // every line has this byte
-    std::uint32_t sum = 0;
-    for (std::uint32_t& c : count) sum += std::exchange(c, sum);
-    for (const Keyed& k : keyed) scratch[count[(k.key >> shift) & 0xFF]++] = k;
-    keyed.swap(scratch);
-  }
-  for (std::size_t i = 0; i < n;) {
-    std::size_t j = i + 1;
-    while (j < n && keyed[j].key == keyed[i].key) ++j;
-    if (j - i > 1) {
-      std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(i),
-                keyed.begin() + static_cast<std::ptrdiff_t>(j),
-                [this](const Keyed& a, const Keyed& b) {
-                  return CompareLines(view(a.span), view(b.span)) < 0;
-                });
-    }
-    i = j;
-  }
-  for (std::size_t i = 0; i < n; ++i) spans_[i] = keyed[i].span;
+  SortLineSpans(arena_.data(), spans_);
 }
 
 std::size_t EntryList::memoryBytes() const {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dictionary/line_sort.h"
+
 namespace yomiku::dictionary {
 
 class EntryList {
@@ -46,10 +48,7 @@ class EntryList {
   std::size_t memoryBytes() const;
 
  private:
-  struct Span {
-    std::uint32_t offset;
-    std::uint32_t size;
-  };
+  using Span = LineSpan;
 
   Span store(std::string_view text);
   void checkRoomForOneMore() const;

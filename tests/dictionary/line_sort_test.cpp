@@ -1,0 +1,148 @@
+// The sort of an arena's lines against a stable sort of the same lines by the
+// reading order, on generated, random and (when cmigemo-common is installed)
+// real dictionaries, with each number of threads: the threads must give the
+// one order whatever the number, the machine's cores or the lines' sizes.
+#include "dictionary/line_sort.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dictionary/reading_order.h"
+
+namespace yomiku::dictionary {
+namespace {
+
+using Views = std::vector<std::string_view>;
+
+// The lines of text, split at LF, in text's own storage.
+std::vector<LineSpan> Spans(const std::string& text) {
+  std::vector<LineSpan> spans;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    spans.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end - begin)});
+    begin = end + 1;
+  }
+  return spans;
+}
+
+Views Lines(const std::string& text, const std::vector<LineSpan>& spans) {
+  Views lines;
+  for (const LineSpan s : spans) lines.emplace_back(text.data() + s.offset, s.size);
+  return lines;
+}
+
+// The order every sort must give.
+Views Expected(const std::string& text) {
+  Views lines = Lines(text, Spans(text));
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](std::string_view a, std::string_view b) { return CompareLines(a, b) < 0; });
+  return lines;
+}
+
+// A dictionary of Shift_JIS hiragana readings drawn from a few kana, so that
+// many share their first characters (and their first eight bytes), with
+// duplicates, empty lines, reading-only lines and ASCII readings.
+std::string GeneratedDictionary(std::size_t lines, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::string text;
+  for (std::size_t i = 0; i < lines; ++i) {
+    const std::size_t kana = random() % 9;
+    if (random() % 50 == 0) {
+      text += "abc"[random() % 3];
+    } else {
+      for (std::size_t k = 0; k < kana; ++k) {
+        text += '\x82';
+        text += static_cast<char>(0xA0 + random() % 6);
+      }
+    }
+    if (random() % 4 != 0) text += "\t\x8A\xBF\x8E\x9A";
+    text += '\n';
+  }
+  return text;
+}
+
+// Lines of bytes from a small alphabet, NUL and bytes above 0x7F included, so
+// that lines meet in long prefixes and differ at every position, the eighth
+// byte's neighbours among them.
+std::string RandomLines(std::size_t lines, std::uint32_t seed) {
+  const std::string alphabet("\x00\x01\t a\x7f\x80\x82\xff", 9);
+  std::mt19937 random(seed);
+  std::string text;
+  for (std::size_t i = 0; i < lines; ++i) {
+    const std::size_t size = random() % 14;
+    for (std::size_t k = 0; k < size; ++k) text += alphabet[random() % alphabet.size()];
+    text += '\n';
+  }
+  return text;
+}
+
+void ExpectSorted(const std::string& text, unsigned threads, const char* what) {
+  std::vector<LineSpan> spans = Spans(text);
+  SortLineSpans(text.data(), spans, threads);
+  const Views sorted = Lines(text, spans);
+  // EXPECT_EQ would print a million lines.
+  const Views expected = Expected(text);
+  ASSERT_EQ(sorted.size(), expected.size()) << what << ", threads " << threads;
+  const auto [at, _] = std::mismatch(sorted.begin(), sorted.end(), expected.begin());
+  EXPECT_TRUE(at == sorted.end()) << what << ", threads " << threads << ": line "
+                                  << (at - sorted.begin()) << " differs";
+}
+
+TEST(SortLineSpans, GivesTheStableSortsOrderWithAnyNumberOfThreads) {
+  const struct {
+    const char* what;
+    std::string text;
+  } inputs[] = {
+      {"no line", ""},
+      {"one line", "a\n"},
+      {"two lines, reversed", "b\na\n"},
+      {"prefixes of one line", "abcdefghij\nabcdefgh\nabcdefg\nabcdefghi\n\nabcdefgh\t\n"},
+      {"generated dictionary", GeneratedDictionary(30'000, 1)},
+      {"random lines", RandomLines(30'000, 2)},
+  };
+  for (const auto& input : inputs) {
+    for (const unsigned threads : {1u, 2u, 3u, 8u, 0u})
+      ExpectSorted(input.text, threads, input.what);
+  }
+}
+
+TEST(SortLineSpans, GivesTheStableSortsOrderOnListsLargeEnoughForEveryCore) {
+  // Past the sizes at which the sort starts threads by itself.
+  ExpectSorted(GeneratedDictionary(1'500'000, 3), 0, "generated dictionary");
+  ExpectSorted(RandomLines(600'000, 4), 0, "random lines");
+}
+
+TEST(SortLineSpans, GivesTheStableSortsOrderOnTheRealDictionary) {
+  const std::filesystem::path path = "/usr/share/cmigemo/cp932/migemo-dict";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "cmigemo-common is not installed";
+  std::ifstream in(path, std::ios::binary);
+  const std::string real{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ExpectSorted(real, 0, "real dictionary");
+  ExpectSorted(real, 2, "real dictionary");
+  // Ten copies, nine with an ASCII digit after each reading: new readings
+  // among the old ones, and the original ones ten times over.
+  std::string tenfold;
+  for (char copy = '0'; copy <= '9'; ++copy) {
+    for (std::size_t begin = 0; begin < real.size();) {
+      const std::size_t end = std::min(real.find('\n', begin), real.size());
+      std::string line = real.substr(begin, end - begin);
+      if (copy % 3 != 0) line.insert(std::min(line.find('\t'), line.size()), 1, copy);
+      (tenfold += line) += '\n';
+      begin = end + 1;
+    }
+  }
+  ExpectSorted(tenfold, 0, "ten-fold real dictionary");
+}
+
+}  // namespace
+}  // namespace yomiku::dictionary
