@@ -45,8 +45,11 @@ bool FileCodeCanHold(std::string_view sjis, std::int32_t fileCode) {
 }
 
 std::string ConvertCharCodeOwned(std::string&& text, std::int32_t target) {
-  if (const Converter convert = converterFor(text, target)) return convert(text);
-  return std::move(text);
+  // The text is ours: it goes as soon as its conversion is made, instead of
+  // staying with the caller beside it until the caller's end.
+  std::string owned = std::move(text);
+  if (const Converter convert = converterFor(owned, target)) return convert(owned);
+  return owned;
 }
 
 }  // namespace yomiku::jconvert
