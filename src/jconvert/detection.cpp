@@ -60,6 +60,150 @@ std::size_t SkipPlainBytes(const std::uint8_t* s, std::size_t n, std::size_t p) 
   return p;
 }
 
+// The first bytes of a two-byte character of each code. EUC-JP's are the rows
+// of JIS X 0208 that hold characters (1-8, 16-84); Shift_JIS's those of the
+// Windows code page: JIS X 0208 (rows 1-8, 15-84), the NEC row 13 and the two
+// blocks of IBM extensions. Rows without a character are no evidence for a
+// code that has none there.
+constexpr bool IsEucLead(std::uint8_t b) {
+  return InRange(b, 0xA1, 0xA8) || InRange(b, 0xB0, 0xF4);
+}
+constexpr bool IsSjisLead(std::uint8_t b) {
+  return InRange(b, 0x81, 0x84) || InRange(b, 0x87, 0x9F) || InRange(b, 0xE0, 0xEA) ||
+         InRange(b, 0xED, 0xEE) || InRange(b, 0xFA, 0xFC);
+}
+
+// One code's reading of the text, a byte at a time.
+enum class Step { Inside, Complete, Invalid };
+
+class EucReader {
+ public:
+  bool betweenCharacters() const { return need_ == 0; }
+  // Whether a character beyond 7-bit text has been read whole.
+  bool readSome() const { return readSome_; }
+  Step feed(std::uint8_t b) {
+    if (need_ > 0) {
+      if (kana_ ? InRange(b, 0xA1, 0xDF) : InRange(b, 0xA1, 0xFE)) {
+        if (--need_ > 0) return Step::Inside;
+        readSome_ = true;
+        return Step::Complete;
+      }
+      // A byte that cannot go on a character may begin the next one.
+      need_ = 0;
+      first(b);
+      return Step::Invalid;
+    }
+    return first(b);
+  }
+
+ private:
+  Step first(std::uint8_t b) {
+    kana_ = b == 0x8E;
+    if (b < 0x80) return Step::Complete;
+    if (kana_ || IsEucLead(b)) {
+      need_ = 1;
+    } else if (b == 0x8F) {  // JIS X 0212, three bytes
+      need_ = 2;
+    } else {
+      return Step::Invalid;
+    }
+    return Step::Inside;
+  }
+
+  int need_ = 0;
+  bool kana_ = false;
+  bool readSome_ = false;
+};
+
+class SjisReader {
+ public:
+  bool betweenCharacters() const { return !inside_; }
+  bool readSome() const { return readSome_; }
+  Step feed(std::uint8_t b) {
+    if (inside_) {
+      inside_ = false;
+      if (InRange(b, 0x40, 0x7E) || InRange(b, 0x80, 0xFC)) {
+        readSome_ = true;
+        return Step::Complete;
+      }
+      first(b);
+      return Step::Invalid;
+    }
+    return first(b);
+  }
+
+ private:
+  Step first(std::uint8_t b) {
+    if (b < 0x80) return Step::Complete;
+    if (InRange(b, 0xA1, 0xDF)) {  // half-width katakana
+      readSome_ = true;
+      return Step::Complete;
+    }
+    if (!IsSjisLead(b)) return Step::Invalid;
+    inside_ = true;
+    return Step::Inside;
+  }
+
+  bool inside_ = false;
+  bool readSome_ = false;
+};
+
+// Reads the text as EUC-JP and as Shift_JIS side by side. A byte that one
+// code cannot read decides for the other only once the other has read a
+// whole character through that byte: a lead byte whose pair breaks off is
+// no evidence for either. Both readings go on past a byte that neither
+// reads.
+class PairEvidence {
+ public:
+  bool betweenCharacters() const { return euc_.betweenCharacters() && sjis_.betweenCharacters(); }
+
+  // The code that this byte decides, ccAscii while nothing is decided.
+  std::int32_t feed(std::uint8_t b) {
+    const Step e = euc_.feed(b), s = sjis_.feed(b);
+    return weigh(e, s);
+  }
+
+  // The text ends: a character left open is broken off, and with nothing
+  // decided the text is EUC-JP or Shift_JIS when it holds a character of
+  // both, of one of them, or of neither.
+  std::int32_t atEnd() {
+    const auto end = [](bool between) { return between ? Step::Complete : Step::Invalid; };
+    if (const std::int32_t decided =
+            weigh(end(euc_.betweenCharacters()), end(sjis_.betweenCharacters()));
+        decided != ccAscii) {
+      return decided;
+    }
+    if (euc_.readSome()) return ccEucOrSjis;
+    return sjis_.readSome() ? ccSjis : ccAscii;
+  }
+
+ private:
+  std::int32_t weigh(Step e, Step s) {
+    if (waitingFor_ == ccEuc) {
+      if (e == Step::Complete) return ccEuc;
+      if (e == Step::Invalid) waitingFor_ = ccAscii;
+      return ccAscii;
+    }
+    if (waitingFor_ == ccSjis) {
+      if (s == Step::Complete) return ccSjis;
+      if (s == Step::Invalid) waitingFor_ = ccAscii;
+      return ccAscii;
+    }
+    if (e == Step::Invalid && s != Step::Invalid) {
+      if (s == Step::Complete) return ccSjis;
+      waitingFor_ = ccSjis;
+    } else if (s == Step::Invalid && e != Step::Invalid) {
+      if (e == Step::Complete) return ccEuc;
+      waitingFor_ = ccEuc;
+    }
+    return ccAscii;
+  }
+
+  EucReader euc_;
+  SjisReader sjis_;
+  std::int32_t waitingFor_ = ccAscii;  // the code whose open character would decide
+};
+
 }  // namespace
 
 std::int32_t DetectCharCode(std::string_view text) {
@@ -81,85 +225,28 @@ std::int32_t DetectCharCode(std::string_view text) {
     if (s[k] < 0x08 || s[k] == 0xFF) return ccBinary;
   }
 
-  std::int32_t result = ccAscii;
+  PairEvidence evidence;
   std::size_t p = 0;
-  while ((result == ccAscii || result == ccEucOrSjis) && p < n) {
-    p = SkipPlainBytes(s, n, p);
-    if (p >= n) break;
-    const std::uint8_t b = s[p];
-    const std::uint8_t c = ByteAt(s, n, p + 1);
-    if (b == detail::kEsc) {
-      if (c == 0x24) {
-        const std::uint8_t d = ByteAt(s, n, p + 2);
-        if (d == 0x42) {
-          result = ccJis;
-        } else if (d == 0x40) {
-          result = ccJisOld;
-        }
-        p += 3;
-      } else {
-        p += 2;
-      }
-    } else if (b < 0x08 || b == 0xFF) {
-      result = ccBinary;
-      p += 1;
-    } else if (b == 0x80 || b == 0xA0) {
-      p += 1;
-    } else if (b <= 0x9F) {  // 0x81-0x9F
-      if (b != 0x8E) {
-        result = ccSjis;
-        p += 1;
-      } else {
-        if (InRange(c, 0x40, 0x7E) || InRange(c, 0x80, 0xA0) || InRange(c, 0xE0, 0xFC)) {
-          result = ccSjis;
-        } else if (InRange(c, 0xA1, 0xDF)) {
-          result = ccEucOrSjis;
-        }
-        p += 2;
-      }
-    } else if (b <= 0xDF) {  // 0xA1-0xDF
-      if (InRange(c, 0xF0, 0xFE)) {
-        result = ccEuc;
-        p += 2;
-      } else if (InRange(c, 0xA1, 0xDF)) {
-        result = ccEucOrSjis;
-        p += 2;
-      } else if (InRange(c, 0xE0, 0xEF)) {
-        // Look-ahead run from c itself over the bytes 0x40 and above, until a
-        // byte decides; the byte where the run stops is not examined.
-        result = ccEucOrSjis;
-        std::size_t q = p + 1;
-        while (ByteAt(s, n, q) >= 0x40 && q < n && result == ccEucOrSjis) {
-          const std::uint8_t x = s[q];
-          if (InRange(x, 0x81, 0x8D) || InRange(x, 0x8F, 0x9C)) {
-            result = ccSjis;
-          } else if (InRange(x, 0xFD, 0xFE)) {
-            result = ccEuc;
-          }
-          ++q;
-        }
-        p = q + 1;
-      } else if (c <= 0x9F) {
-        result = ccSjis;
-        p += 2;
-      } else {  // 0xA0 or 0xFF
-        p += 2;
-      }
-    } else if (b <= 0xEF) {  // 0xE0-0xEF
-      if (InRange(c, 0x40, 0x7E) || InRange(c, 0x80, 0xA0)) {
-        result = ccSjis;
-      } else if (InRange(c, 0xFD, 0xFE)) {
-        result = ccEuc;
-      } else if (InRange(c, 0xA1, 0xFC)) {
-        result = ccEucOrSjis;
-      }
-      p += 2;
-    } else {  // 0xF0-0xFE
-      result = ccEuc;
-      p += 1;
+  while (p < n) {
+    // Plain 7-bit bytes are whole characters of both codes and cannot end
+    // one, so they are skipped only between characters.
+    if (evidence.betweenCharacters()) {
+      p = SkipPlainBytes(s, n, p);
+      if (p >= n) break;
     }
+    const std::uint8_t b = s[p];
+    if (b < 0x08 || b == 0xFF) return ccBinary;
+    if (b == detail::kEsc) {
+      // No character of either code holds an ESC, so a JIS sequence counts
+      // wherever it stands.
+      const std::uint8_t c = ByteAt(s, n, p + 1), d = ByteAt(s, n, p + 2);
+      if (c == 0x24 && d == 0x42) return ccJis;
+      if (c == 0x24 && d == 0x40) return ccJisOld;
+    }
+    if (const std::int32_t decided = evidence.feed(b); decided != ccAscii) return decided;
+    ++p;
   }
-  return result;
+  return evidence.atEnd();
 }
 
 std::int32_t DetectReturnCode(std::string_view text) {

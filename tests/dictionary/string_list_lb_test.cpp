@@ -72,7 +72,9 @@ TEST(TStringListLB, WritesEachCodeAndLineBreakInOneWrite) {
       // that could be EUC-JP are converted, and a user-defined character
       // that could be EUC-JP is written as it is.
       {{Hex("B1 B1")}, ccEuc, rcCrLf, "8E B1 8E B1 0D 0A"},
+      {{Hex("B1 B1")}, ccJis, rcLf, "1B 24 42 25 22 25 22 1B 28 4A 0A"},
       {{Hex("F0 40")}, ccSjis, rcCrLf, "F0 40 0D 0A"},
+      {{Hex("E0 A1")}, ccEuc, rcLf, "E0 A3 0A"},
   };
   for (const Case& c : cases) {
     MemorySink sink;

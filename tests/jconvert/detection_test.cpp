@@ -40,71 +40,82 @@ TEST(DetectCharCode, ClassifiesByTheFirstDecisiveByte) {
       {"1B 24 42", ccJis},
       {"1B", ccAscii},
       {"1B 24", ccAscii},
-      {"1B 24 41 B1", ccSjis},  // ESC $ A takes three bytes, B1 then pairs with the 0
-      {"1B 81", ccAscii},       // the byte after a non-$ ESC is skipped
+      {"1B 24 41 B1", ccSjis},
+      {"1B 81", ccAscii},
       {"1B 24 81 24 42", ccAscii},
-      // Lone first bytes.
+      {"B1 B1 1B 24 42", ccJis},
+      {"82 A0 1B 24 42", ccSjis},
+      {"1B 24 42 82 A0", ccJis},
+      {"B1 E0 1B 24 42", ccJis},
+      // Bytes that begin a character of neither code.
       {"80 A0", ccAscii},
-      {"81", ccSjis},
-      {"9F", ccSjis},
-      {"F0", ccEuc},
-      {"FE", ccEuc},
-      {"B1", ccSjis},  // second byte is the 0 after the text
-      // 0x8E: its second byte is consumed whatever it is.
-      {"8E B1", ccEucOrSjis},
-      {"8E B1 82 A0", ccSjis},
+      {"80 A4 A2", ccEucOrSjis},
+      // A lead byte whose character breaks off is evidence for neither code.
+      {"81", ccAscii},
+      {"9F", ccAscii},
+      {"F0", ccAscii},
+      {"FA", ccAscii},
+      {"FE", ccAscii},
+      {"81 0A", ccAscii},
+      {"FA 0A", ccAscii},
+      {"F0 0A", ccAscii},
+      {"8E 3F", ccAscii},
+      {"8E 7F", ccAscii},
+      {"8E FD", ccAscii},
+      // A byte that one code cannot read decides for the other once the
+      // other has read the character through it.
+      {"82 A0", ccSjis},
+      {"81 40", ccSjis},
+      {"87 40", ccSjis},        // NEC row 13: no EUC-JP character
+      {"FA 40", ccSjis},        // IBM extension
+      {"FB FC 8B B4", ccSjis},  // the IBM kanji of 髙橋, then a pair EUC-JP cannot read
+      {"FB FC", ccSjis},        // EUC-JP has no row 91
+      {"E0 40", ccSjis},
+      {"E0 A0", ccSjis},
       {"8E 40", ccSjis},
       {"8E A0", ccSjis},
       {"8E E0", ccSjis},
       {"8E FC", ccSjis},
-      {"8E 3F", ccAscii},
-      {"8E 7F", ccAscii},
-      {"8E FD", ccAscii},  // FD is not examined as a first byte
-      // 0xA1-0xDF.
-      {"B1 B1", ccEucOrSjis},
-      {"A4 A2", ccEucOrSjis},
-      {"A4 A2 FE", ccEuc},
-      {"B1 F0", ccEuc},
-      {"B1 9F", ccSjis},
+      {"B1", ccSjis},  // a half-width katakana; EUC-JP's pair breaks off at the end
       {"B1 40", ccSjis},
-      {"B1 A0", ccAscii},
-      {"B1 B1 1B 24 42", ccJis},
-      {"82 A0 1B 24 42", ccSjis},
-      {"1B 24 42 82 A0", ccJis},
-      // 0xE0-0xEF.
-      {"E0 A1", ccEucOrSjis},
+      {"B1 9F", ccSjis},
+      {"B1 0A", ccSjis},
+      {"B1 A0", ccSjis},  // neither reads the A0; Shift_JIS has read the B1
+      {"B1 E0 9D", ccSjis},
+      {"B1 E0 8E", ccSjis},
       {"E0 A1 88 9F", ccSjis},
-      {"E0 40", ccSjis},
-      {"E0 A0", ccSjis},
+      {"8E B1 82 A0", ccSjis},
+      {"F0 A1", ccEuc},  // row 80: no Shift_JIS pair begins with F0
+      {"F4 A1", ccEuc},
+      {"A1 FE", ccEuc},  // no Shift_JIS pair ends in FE
+      {"B1 F0", ccEuc},
       {"E0 FD", ccEuc},
       {"EF FE", ccEuc},
+      {"B0 E0 09", ccEuc},  // Shift_JIS would pair the E0 with the TAB
+      // Both read the bytes whole: EUC-JP or Shift_JIS.
+      {"B1 B1", ccEucOrSjis},
+      {"A4 A2", ccEucOrSjis},
+      {"A4 A2 FE", ccEucOrSjis},
+      {"E0 A1", ccEucOrSjis},
       {"E0 FC", ccEucOrSjis},
-      {"E0 3F", ccAscii},
-      {"E0 7F", ccAscii},
-      // The look-ahead run after 0xA1-0xDF, 0xE0-0xEF.
-      {"B1 E0 41 81", ccSjis},
-      {"B1 E0 41 0A 81", ccSjis},
-      {"B1 E0 41 0A 1B 24 42", ccJis},
-      {"B1 E0 1B 24 42", ccEucOrSjis},  // the run stops at ESC, which is skipped
-      {"B1 E0 9C", ccSjis},
-      {"B1 E0 9D", ccEucOrSjis},  // the run's range ends at 9C
-      {"B1 E0 9F", ccEucOrSjis},
-      {"B1 E0 8E", ccEucOrSjis},
-      {"B1 E0 FD", ccEuc},
-      {"B1 E0 E0 41 3F 88", ccSjis},
-      {"B1 E0 41 3F F0", ccEuc},
+      {"8E B1", ccEucOrSjis},
+      {"B1 E0 41 81", ccEucOrSjis},
+      {"B1 E0 FD", ccEucOrSjis},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DetectExact(Hex(c.bytes)), c.code) << c.bytes;
   }
 }
 
-TEST(DetectCharCode, EscapeWithAnythingButDollarIsSevenBit) {
+TEST(DetectCharCode, EscapeWithAnythingButDollarIsNoJis) {
   for (int x = 0x08; x <= 0xFE; ++x) {
-    if (x == 0x24) continue;
+    if (x == 0x24 || x == 0x1B) continue;  // ESC ESC $ B holds ESC $ B
     std::string text = Hex("1B 00 24 42");
     text[1] = static_cast<char>(x);
-    EXPECT_EQ(DetectCharCode(text), ccAscii) << x;
+    EXPECT_NE(DetectCharCode(text), ccJis) << x;
+    if (x < 0x80) {
+      EXPECT_EQ(DetectCharCode(text), ccAscii) << x;
+    }
   }
 }
 
@@ -116,8 +127,8 @@ TEST(DetectCharCode, BinaryPrescanCoversOnlyTheFirst512Bytes) {
   // Beyond the prescan the main scan finds it while still undecided.
   EXPECT_EQ(DetectCharCode(std::string(512, 'a') + Hex("01")), ccBinary);
   EXPECT_EQ(DetectCharCode(std::string(700, 'a') + Hex("B1 B1 FF")), ccBinary);
-  // An FF consumed as the second byte of a pair is not seen by the main scan.
-  EXPECT_EQ(DetectCharCode(std::string(512, 'a') + Hex("B1 FF")), ccAscii);
+  // An FF is no part of any character of either code.
+  EXPECT_EQ(DetectCharCode(std::string(512, 'a') + Hex("B1 FF")), ccBinary);
   EXPECT_EQ(DetectCharCode(std::string(510, 'a') + Hex("B1 FF")), ccBinary);  // FF is byte 512
 }
 

@@ -124,7 +124,7 @@ TEST(LongTexts, DetectionFindsASingleByteAnywhere) {
   };
   const Case cases[] = {
       {0x00, ccBinary, ccBinary}, {0x07, ccBinary, ccBinary}, {0xFF, ccBinary, ccBinary},
-      {0x81, ccSjis, ccSjis},     {0xF0, ccEuc, ccEuc},       {0x08, ccAscii, ccAscii},
+      {0xB1, ccSjis, ccSjis},     {0xF0, ccAscii, ccAscii},   {0x08, ccAscii, ccAscii},
       {0x7F, ccAscii, ccAscii},   {0x80, ccAscii, ccAscii},
   };
   for (const Case& c : cases) {

@@ -34,63 +34,94 @@ void PutPair(std::string& out, std::array<std::uint8_t, 2> p) {
 
 }  // namespace
 
+namespace {
+
+// One code's reading: how many bytes its open character still needs (0
+// between characters), and whether it has read a character beyond ASCII.
+struct Reading {
+  int need = 0;
+  int trailLo = 0, trailHi = 0;
+  bool some = false;
+};
+
+enum Outcome { kInside, kComplete, kBroken };
+
+// A byte that breaks the open character is read again as a first byte.
+Outcome Feed(Reading& r, int b, bool euc) {
+  if (r.need > 0) {
+    if (In(b, r.trailLo, r.trailHi) && (euc || b != 0x7F)) {
+      r.need -= 1;
+      if (r.need > 0) return kInside;
+      r.some = true;
+      return kComplete;
+    }
+    r.need = 0;
+    Feed(r, b, euc);
+    return kBroken;
+  }
+  if (b < 0x80) return kComplete;
+  if (euc) {
+    if (b == 0x8E) {
+      r = {1, 0xA1, 0xDF, r.some};
+    } else if (b == 0x8F) {
+      r = {2, 0xA1, 0xFE, r.some};
+    } else if (In(b, 0xA1, 0xA8) || In(b, 0xB0, 0xF4)) {
+      r = {1, 0xA1, 0xFE, r.some};
+    } else {
+      return kBroken;
+    }
+    return kInside;
+  }
+  if (In(b, 0xA1, 0xDF)) {
+    r.some = true;
+    return kComplete;
+  }
+  if (In(b, 0x81, 0x84) || In(b, 0x87, 0x9F) || In(b, 0xE0, 0xEA) || In(b, 0xED, 0xEE) ||
+      In(b, 0xFA, 0xFC)) {
+    r = {1, 0x40, 0xFC, r.some};
+    return kInside;
+  }
+  return kBroken;
+}
+
+}  // namespace
+
 std::int32_t DetectCharCode(std::string_view bytes) {
   const Text t{bytes};
   const std::size_t n = t.n();
   for (std::size_t k = 0; k < n && k < BinaryScanLength; ++k) {
     if (t[k] < 0x08 || t[k] == 0xFF) return ccBinary;
   }
-  std::int32_t r = ccAscii;
-  std::size_t p = 0;
-  while ((r == ccAscii || r == ccEucOrSjis) && p < n) {
-    const int b = t[p], c = t[p + 1], d = t[p + 2];
-    if (b == 0x1B) {
-      if (c == 0x24) {
-        if (d == 0x42) r = ccJis;
-        if (d == 0x40) r = ccJisOld;
-        p += 3;
-      } else {
-        p += 2;
-      }
-    } else if (b <= 0x07 || b == 0xFF) {
-      r = ccBinary;
-      p += 1;
-    } else if (b <= 0x7F || b == 0x80 || b == 0xA0) {
-      p += 1;
-    } else if (In(b, 0x81, 0x8D) || In(b, 0x8F, 0x9F)) {
-      r = ccSjis;
-      p += 1;
-    } else if (b == 0x8E) {
-      if (In(c, 0x40, 0x7E) || In(c, 0x80, 0xA0) || In(c, 0xE0, 0xFC)) r = ccSjis;
-      if (In(c, 0xA1, 0xDF)) r = ccEucOrSjis;
-      p += 2;
-    } else if (In(b, 0xA1, 0xDF)) {
-      if (In(c, 0xE0, 0xEF)) {
-        r = ccEucOrSjis;
-        std::size_t q = p + 1;
-        while (t[q] >= 0x40 && q < n && r == ccEucOrSjis) {
-          if (In(t[q], 0x81, 0x8D) || In(t[q], 0x8F, 0x9C)) r = ccSjis;
-          if (In(t[q], 0xFD, 0xFE)) r = ccEuc;
-          ++q;
-        }
-        p = q + 1;
-        continue;
-      }
-      if (In(c, 0xF0, 0xFE)) r = ccEuc;
-      if (In(c, 0xA1, 0xDF)) r = ccEucOrSjis;
-      if (In(c, 0x00, 0x9F)) r = ccSjis;
-      p += 2;
-    } else if (In(b, 0xE0, 0xEF)) {
-      if (In(c, 0x40, 0x7E) || In(c, 0x80, 0xA0)) r = ccSjis;
-      if (In(c, 0xFD, 0xFE)) r = ccEuc;
-      if (In(c, 0xA1, 0xFC)) r = ccEucOrSjis;
-      p += 2;
-    } else {
-      r = ccEuc;
-      p += 1;
+  Reading euc, sjis;
+  std::int32_t waiting = ccAscii;
+  // The verdict of one step; the end of the text breaks an open character.
+  const auto weigh = [&](Outcome e, Outcome s) -> std::int32_t {
+    if (waiting != ccAscii) {
+      const Outcome w = waiting == ccEuc ? e : s;
+      if (w == kComplete) return waiting;
+      if (w == kBroken) waiting = ccAscii;
+      return ccAscii;
     }
+    if (e == kBroken && s == kComplete) return ccSjis;
+    if (s == kBroken && e == kComplete) return ccEuc;
+    if (e == kBroken && s == kInside) waiting = ccSjis;
+    if (s == kBroken && e == kInside) waiting = ccEuc;
+    return ccAscii;
+  };
+  for (std::size_t p = 0; p < n; ++p) {
+    const int b = t[p];
+    if (b <= 0x07 || b == 0xFF) return ccBinary;
+    if (b == 0x1B && t[p + 1] == 0x24 && t[p + 2] == 0x42) return ccJis;
+    if (b == 0x1B && t[p + 1] == 0x24 && t[p + 2] == 0x40) return ccJisOld;
+    const Outcome e = Feed(euc, b, true);
+    const Outcome s = Feed(sjis, b, false);
+    if (const std::int32_t r = weigh(e, s); r != ccAscii) return r;
   }
-  return r;
+  const std::int32_t r =
+      weigh(euc.need > 0 ? kBroken : kComplete, sjis.need > 0 ? kBroken : kComplete);
+  if (r != ccAscii) return r;
+  if (euc.some) return ccEucOrSjis;
+  return sjis.some ? ccSjis : ccAscii;
 }
 
 namespace {
