@@ -23,6 +23,14 @@ std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& tab
       if (format.bom) text.remove_prefix(jc::kUtf8Bom.size());
       return Utf8ToSjisText(text, table);
     }
+    case jc::ccEucOrSjis:
+      // Left undecided, the file would be shown as it is and saved half in
+      // one code, half in the other. EUC-JP, as nkf takes such a file: the
+      // bytes read whole as its pairs, and Shift_JIS text almost always holds
+      // a byte that EUC-JP cannot read.
+      format.charCode = jc::ccEuc;
+      format.eucOrSjis = true;
+      [[fallthrough]];
     case jc::ccEuc:
       table.setAcceptsNew(CharTable::Accepts::EucPlane2);
       return EucToSjisText(bytes, table);

@@ -20,6 +20,8 @@ struct FileFormat {
   std::int32_t returnCode = jconvert::rcNone;               // as DetectReturnCode names it
   bool bom = false;                                         // UTF-8 only
   jconvert::JisAscii jisAscii = jconvert::JisAscii::Ascii;  // JIS only
+  // The bytes read whole as EUC-JP and as Shift_JIS; charCode is then ccEuc.
+  bool eucOrSjis = false;
 
   bool operator==(const FileFormat&) const = default;
 };

@@ -22,6 +22,9 @@ LoadedDictionary LoadDictionary(std::string bytes, const Logger& log,
   loaded.charCode = loaded.format.charCode;
   loaded.returnCode = loaded.format.returnCode;
   say(DescribeFormat(loaded.format));
+  if (loaded.format.eucOrSjis) {
+    say(u8"EUC-JP とも Shift_JIS とも読めるので、EUC-JP として読み込みます"_sjis);
+  }
   loaded.entries.adoptText(std::move(text));
   say(u8"完了"_sjis);
 

@@ -22,8 +22,9 @@ struct LoadedDictionary {
   CharTable table;              // the characters beyond Shift_JIS
 };
 
-// Nothing in the bytes is refused: binary or undecided text loads as lines of
-// bytes. Logs "文字コード変換", the code and line breaks found, "完了", "ソート中", "ソート完了",
+// Nothing in the bytes is refused: binary text loads as lines of bytes.
+// Logs "文字コード変換", the code and line breaks found, the code chosen for
+// a file that reads as EUC-JP and as Shift_JIS, "完了", "ソート中", "ソート完了",
 // "チェック中", the lines of the check pass, "チェック完了". Throws std::length_error when the text
 // is too large for an entry list, CharTableFull when the file holds more characters beyond
 // Shift_JIS than there are free codes and std::bad_alloc when memory runs out; the caller's own

@@ -142,7 +142,6 @@ TEST(LoadDictionary, BytesOfNoCodeLoadAsTheyAre) {
        jconvert::ccBinary,
        jconvert::rcCrLf,
        {Hex("01 02 ff fe"), Hex("80")}},
-      {Hex("a4 a2 09 b0 a1"), jconvert::ccEucOrSjis, jconvert::rcNone, {Hex("a4 a2 09 b0 a1")}},
   };
   for (const auto& c : cases) {
     Recorder r;
@@ -150,6 +149,31 @@ TEST(LoadDictionary, BytesOfNoCodeLoadAsTheyAre) {
     EXPECT_EQ(loaded.charCode, c.charCode);
     EXPECT_EQ(loaded.returnCode, c.returnCode);
     EXPECT_EQ(LinesOf(loaded.entries), c.lines);
+  }
+}
+
+// Bytes that read whole in both codes are EUC-JP, converted as such and said
+// so; one byte that EUC-JP cannot read keeps Shift_JIS.
+TEST(LoadDictionary, FileThatReadsAsBothCodesIsTakenAsEucAndSaysSo) {
+  const std::string chosen(
+      u8"EUC-JP とも Shift_JIS とも読めるので、EUC-JP として読み込みます"_sjis);
+  const struct {
+    std::string file;
+    std::int32_t charCode;
+    Lines lines;
+    bool said;
+  } cases[] = {
+      {Hex("a4 a2 09 b0 a1"), jconvert::ccEuc, {std::string(u8"あ\t亜"_sjis)}, true},  // あ⇥亜
+      {Hex("8e b1 8e b1"), jconvert::ccEuc, {Hex("b1 b1")}, true},                     // ｱｱ
+      {Hex("b1 b1 09 82 a0"), jconvert::ccSjis, {Hex("b1 b1 09 82 a0")}, false},  // ｱｱ⇥あ
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Recorder r;
+    const LoadedDictionary loaded = Load(c.file, r);
+    EXPECT_EQ(loaded.charCode, c.charCode);
+    EXPECT_EQ(LinesOf(loaded.entries), c.lines);
+    EXPECT_EQ(std::count(r.events.begin(), r.events.end(), chosen), c.said ? 1 : 0);
   }
 }
 

@@ -2,6 +2,8 @@
 // the debug lines in their order, the backup, and a failed save.
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <cerrno>
 
 #include "jconvert/jconvert.h"
@@ -167,6 +169,29 @@ TEST_F(SaveTest, OldJisFileIsSavedAsJis) {
   ASSERT_EQ(form->charCode, ccJisOld);
   saveTo(scratch / "out");
   EXPECT_EQ(ReadFileBytes(scratch / "out"), "\x1B$B4A;z\x1B(J\t\x1B$B$+$J\x1B(J\r\n");
+  EXPECT_TRUE(services.errors.empty());
+}
+
+// An EUC-JP file of kana and kanji whose bytes Shift_JIS reads as well (かき⇥柿)
+// is taken as EUC-JP and said so; a reading typed in the window is saved in
+// EUC-JP with the rest, not as Shift_JIS beside it.
+TEST_F(SaveTest, FileThatReadsAsEucAndShiftJisIsEucThroughLoadEditAndSave) {
+  WriteFileBytes(scratch / "in", "\xA4\xAB\xA4\xAD\t\xB3\xC1\n");
+  services.openAnswers.push_back(scratch / "in");
+  form->FileOpenMenuItem->trigger();
+  EXPECT_EQ(form->charCode, ccEuc);
+  EXPECT_EQ(entries(), Lines{std::string(u8"かき\t柿"_sjis)});
+  const Lines log = debugLines();
+  EXPECT_NE(
+      std::find(log.begin(), log.end(),
+                line(u8"EUC-JP とも Shift_JIS とも読めるので、EUC-JP として読み込みます"_sjis)),
+      log.end());
+
+  form->addYomiWordEdit->setText(yomiku::platform::ToQString(u8"ｱｲ"_sjis));
+  form->addYomiWordButton->click();
+  saveTo(scratch / "out");
+  // かき⇥柿, then ｱｲ⇥ (half-width), every character in EUC-JP.
+  EXPECT_EQ(ReadFileBytes(scratch / "out"), "\xA4\xAB\xA4\xAD\t\xB3\xC1\n\x8E\xB1\x8E\xB2\t\n");
   EXPECT_TRUE(services.errors.empty());
 }
 
