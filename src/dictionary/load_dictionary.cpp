@@ -15,6 +15,14 @@ LoadedDictionary LoadDictionary(std::string bytes, const Logger& log,
     if (log) log(text);
   };
   LoadedDictionary loaded;
+  loaded.text = FindLoadableText(bytes);
+  if (loaded.text.refusal != LoadableText::Refusal::None) throw RefusedFile(loaded.text);
+  if (loaded.text.notLoaded > 0) {
+    // Cut here, so that the code is found in the text alone: a NUL within
+    // the first bytes would make it binary.
+    bytes.resize(loaded.text.textEnd);
+    say(NotLoadedMessage(loaded.text));
+  }
   say(u8"文字コード変換"_sjis);
   // A Shift_JIS file is its own text: neither the conversion nor the list
   // copies it.

@@ -10,6 +10,7 @@
 #include "dictionary/char_table.h"
 #include "dictionary/entry_list.h"
 #include "dictionary/file_format.h"
+#include "dictionary/loadable_text.h"
 #include "dictionary/reading_order.h"
 
 namespace yomiku::dictionary {
@@ -20,10 +21,13 @@ struct LoadedDictionary {
   std::int32_t returnCode = 0;  // of the raw bytes, for the next save
   FileFormat format;            // all of the file's form, charCode and returnCode included
   CharTable table;              // the characters beyond Shift_JIS
+  // Where the text ended: a file cut at a NUL has bytes that were not loaded.
+  LoadableText text;
 };
 
-// Nothing in the bytes is refused: binary text loads as lines of bytes.
-// Logs "文字コード変換", the code and line breaks found, the code chosen for
+// UTF-16 and binary bytes are refused with RefusedFile; a text with a NUL is
+// loaded up to the NUL. Logs, for a text cut at a NUL, NotLoadedMessage, then
+// "文字コード変換", the code and line breaks found, the code chosen for
 // a file that reads as EUC-JP and as Shift_JIS, "完了", "ソート中", "ソート完了",
 // "チェック中", the lines of the check pass, "チェック完了". Throws std::length_error when the text
 // is too large for an entry list, CharTableFull when the file holds more characters beyond

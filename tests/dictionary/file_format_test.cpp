@@ -121,7 +121,7 @@ TEST(FileFormat, ASaveTheCodeCannotHoldStopsNamingTheCharacterAndItsReading) {
 
 TEST(FileFormat, UndecidedAndAsciiFilesKeepTheirBytes) {
   // A mark followed by bytes that are not UTF-8 is left to the old detection.
-  for (const std::string_view hex : {"EF BB BF 61 09 FF 0A", "61 09 62 0A", "B1 B1 09 61 0A"}) {
+  for (const std::string_view hex : {"EF BB BF A1 09 61 0A", "61 09 62 0A", "B1 B1 09 61 0A"}) {
     const std::string file = Hex(hex);
     EXPECT_NE(DetectFileCharCode(file), ccUtf8) << hex;
     EXPECT_EQ(ToHex(LoadAndSave(file)), ToHex(file)) << hex;

@@ -138,10 +138,8 @@ TEST(LoadDictionary, BytesOfNoCodeLoadAsTheyAre) {
     Lines lines;
   } cases[] = {
       {"", jconvert::ccAscii, jconvert::rcNone, {}},
-      {Hex("01 02 ff fe 0d 0a 80"),
-       jconvert::ccBinary,
-       jconvert::rcCrLf,
-       {Hex("01 02 ff fe"), Hex("80")}},
+      // A lead byte that ends the text and a byte that begins no character.
+      {Hex("61 0d 0a 80 82"), jconvert::ccAscii, jconvert::rcCrLf, {"a", Hex("80 82")}},
   };
   for (const auto& c : cases) {
     Recorder r;

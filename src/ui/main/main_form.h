@@ -24,6 +24,7 @@
 #include "dictionary/char_table.h"
 #include "dictionary/entry_list.h"
 #include "dictionary/file_format.h"
+#include "dictionary/loadable_text.h"
 #include "platform/qt/error_box.h"
 #include "platform/qt/owner_draw_list_box.h"
 #include "platform/qt/report_list_view.h"
@@ -109,6 +110,10 @@ class TmainForm : public QMainWindow {
   // The file last loaded or saved, where the save dialog starts; empty
   // before the first.
   std::filesystem::path currentFile;
+  // A file loaded only up to a NUL, and what was left out of it: a save over
+  // it asks first. Empty when the last load read its file whole.
+  std::filesystem::path partlyLoadedFile;
+  yomiku::dictionary::LoadableText partlyLoadedText;
 
   // --- the desktop: drops of a file, shortcuts (main_form_desktop.cpp) ---
   void installDesktopHandlers();

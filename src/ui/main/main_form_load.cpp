@@ -9,6 +9,7 @@
 #include "jconvert/sjis_literal.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
+#include "platform/qt/sjis_qstring.h"
 #include "ui/main/debug_pass_log.h"
 #include "ui/main/main_form.h"
 
@@ -39,6 +40,11 @@ void TmainForm::LoadDictionaryFile(const std::filesystem::path& file) {
   } catch (const yomiku::dictionary::CharTableFull& full) {
     throw yomiku::platform::EConvertError(
         yomiku::dictionary::CharTableFullMessage(full, yomiku::platform::PathForMessage(file)));
+  } catch (const yomiku::dictionary::RefusedFile& refused) {
+    throw yomiku::platform::EConvertError(
+        yomiku::platform::FormatMessage(u8"ファイル %s: "_sjis,
+                                        yomiku::platform::PathForMessage(file)) +
+        std::string(refused.message()));
   }
   *dictList = std::move(loaded.entries);
   charCode = loaded.charCode;
@@ -55,6 +61,15 @@ void TmainForm::LoadDictionaryFile(const std::filesystem::path& file) {
   yomiCaptionPanel->clear();
   fixWordsEdit->clear();
   currentFile = file;
+  partlyLoadedFile.clear();
+  if (loaded.text.notLoaded > 0) {
+    partlyLoadedFile = file;
+    partlyLoadedText = loaded.text;
+  }
   topIndex = 0;
   ShowPage();
+  if (loaded.text.notLoaded > 0) {
+    services.information(
+        this, yomiku::platform::ToQString(yomiku::dictionary::NotLoadedMessage(loaded.text)));
+  }
 }

@@ -8,6 +8,7 @@
 #include "dictionary/string_list_lb.h"
 #include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
+#include "platform/qt/sjis_qstring.h"
 #include "ui/config/config_form.h"
 #include "ui/main/debug_pass_log.h"
 #include "ui/main/main_form.h"
@@ -18,6 +19,16 @@ using yomiku::dictionary::TStringListLB;
 void TmainForm::SaveMenuItemClick() {
   const auto target = services.saveDictionaryFile(this, currentFile);
   if (!target) return;
+  std::error_code sameFileError;
+  const bool overPartlyLoaded =
+      !partlyLoadedFile.empty() &&
+      std::filesystem::equivalent(*target, partlyLoadedFile, sameFileError);
+  if (overPartlyLoaded &&
+      !services.confirm(this,
+                        yomiku::platform::ToQString(
+                            yomiku::dictionary::ReplacePartlyLoadedQuestion(partlyLoadedText)))) {
+    return;
+  }
   // Read now: the settings are the state of the boxes at the moment of saving.
   const bool keepBackup =
       configForm != nullptr && configForm->createBackupFileCheckBox->isChecked();
@@ -40,6 +51,8 @@ void TmainForm::SaveMenuItemClick() {
         u8"保存先がバックアップファイルと同じ名前なので、バックアップを作らずに保存しました"_sjis);
   }
   currentFile = *target;
+  // The file now holds what was saved; what it had after the NUL is gone.
+  if (overPartlyLoaded) partlyLoadedFile.clear();
   DebugOut(u8"保存完了"_sjis);
   DebugOut(yomiku::dictionary::DescribeFormat(format));
 }

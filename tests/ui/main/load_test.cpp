@@ -185,12 +185,54 @@ TEST_F(LoadTest, FileWithoutEntriesClearsTheViewOfTheOldOne) {
   EXPECT_EQ(services.questionBeeps, 1);
 }
 
-TEST_F(LoadTest, BinaryFileLoadsAsLinesOfBytes) {
-  open(write("binary", std::string("\x01\x02\xff\n\x80\x81", 6)));
-  EXPECT_EQ(form->charCode, yomiku::jconvert::ccBinary);
-  EXPECT_EQ(entries(), (Strings{"\x01\x02\xff", "\x80\x81"}));
-  EXPECT_EQ(form->wordsYomiListView->rows(), 2);
+// UTF-16 and binary files are refused with a message that names the file,
+// and the dictionary on screen stays.
+TEST_F(LoadTest, Utf16AndBinaryFilesAreRefusedAndLeaveTheDictionary) {
+  open(write("migemo-dict", "a\tx\r\n"));
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string_view why;
+  } cases[] = {
+      {"utf16", std::string("\xFF\xFE\x42\x30\x09\x00\x9C\x4E\x0A\x00", 10),
+       u8"UTF-16LE のファイルは読み込めません。iconv -f UTF-16 -t UTF-8 元のファイル > "
+       "新しいファイル で UTF-8 にしてから読み込んでください"_sjis},
+      {"binary", std::string("\x01\x02\xff\n\x80\x81", 6),
+       u8"バイナリファイルのようなので読み込みません（1 バイト目が 0x01）"_sjis},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    services.errors.clear();
+    const std::filesystem::path path = write(c.name, c.bytes);
+    open(path);
+    ASSERT_EQ(services.errors.size(), 1u);
+    EXPECT_EQ(services.errors[0],
+              ToQString(yomiku::platform::ErrorBoxText(
+                  yomiku::platform::FormatMessage(u8"ファイル %s: "_sjis,
+                                                  yomiku::platform::PathForMessage(path)) +
+                  std::string(c.why))));
+    EXPECT_EQ(entries(), Strings{"a\tx"});
+    EXPECT_EQ(form->charCode, yomiku::jconvert::ccAscii);
+    EXPECT_EQ(captions(), Strings{"a"});
+    EXPECT_EQ(ReadFileBytes(path), c.bytes);
+  }
+}
+
+// Text and then a NUL: what precedes it loads, and a box says where the
+// text ended and how much was left out.
+TEST_F(LoadTest, TextCutAtANulLoadsAndSaysWhereItEnded) {
+  open(write("cut", std::string("b\ty\na\tx\n\0\0c\tz\n", 14)));
+  EXPECT_EQ(entries(), (Strings{"a\tx", "b\ty"}));
+  const std::string message(
+      u8"9 バイト目に NUL (0x00) があるので、その前の 8 バイトだけを読み込みました。"
+      "NUL から後の 6 バイトは読み込んでいません"_sjis);
+  ASSERT_EQ(services.informations.size(), 1u);
+  EXPECT_EQ(services.informations[0], ToQString(message));
+  EXPECT_EQ(debugLines()[2], messages({message})[0]);
   EXPECT_TRUE(services.errors.empty());
+
+  open(write("whole", "a\tx\n"));
+  EXPECT_EQ(services.informations.size(), 1u);
 }
 
 }  // namespace

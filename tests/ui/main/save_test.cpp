@@ -195,4 +195,35 @@ TEST_F(SaveTest, FileThatReadsAsEucAndShiftJisIsEucThroughLoadEditAndSave) {
   EXPECT_TRUE(services.errors.empty());
 }
 
+// A file loaded only up to a NUL is replaced only once the user agrees; the
+// question names what is lost. Any other target is saved without it, and
+// once replaced the file no longer asks.
+TEST_F(SaveTest, SaveOverAFileLoadedUpToANulAsksFirst) {
+  const std::string cut("a\tx\n\0rest", 9);
+  WriteFileBytes(scratch / "cut", cut);
+  services.openAnswers.push_back(scratch / "cut");
+  form->FileOpenMenuItem->trigger();
+  ASSERT_EQ(entries(), Lines{"a\tx"});
+  const QString question = yomiku::platform::ToQString(
+      u8"このファイルは NUL の前までしか読み込んでいません。上書きすると、読み込まなかった "
+      "5 バイトは失われます。保存しますか？"_sjis);
+
+  services.confirmAnswers.push_back(false);
+  saveTo(scratch / "cut");
+  EXPECT_EQ(services.confirmations, std::vector<QString>{question});
+  EXPECT_EQ(ReadFileBytes(scratch / "cut"), cut);
+
+  saveTo(scratch / "other");
+  EXPECT_EQ(services.confirmations.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(scratch / "other"), "a\tx\n");
+
+  services.confirmAnswers.push_back(true);
+  saveTo(scratch / "cut");
+  EXPECT_EQ(services.confirmations.size(), 2u);
+  EXPECT_EQ(ReadFileBytes(scratch / "cut"), "a\tx\n");
+  saveTo(scratch / "cut");
+  EXPECT_EQ(services.confirmations.size(), 2u);
+  EXPECT_TRUE(services.errors.empty());
+}
+
 }  // namespace
