@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The peers of the UTF-8 validation benchmark.
+  libsimdjson-dev libutfcpp-dev
   clang-16 libclang-rt-16-dev clang-format
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth shared-mime-info

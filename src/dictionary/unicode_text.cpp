@@ -51,7 +51,7 @@ constexpr std::array<std::int8_t, 256> kDoubleIndex = [] {
 }();
 
 int DoubleIndex(std::uint16_t code) {
-  return (code >> 8) == 0x81 ? kDoubleIndex[code & 0xFF] : -1;
+  return (code >> 8) == 0x81 ? kDoubleIndex.data()[code & 0xFF] : -1;
 }
 
 // Decodes the well-formed sequence at s[i]; returns its length, 0 when the
@@ -150,30 +150,43 @@ class Assigner {
 
 }  // namespace
 
+// Loads the UTF-8 text a part at a time: the result never outgrows its input
+// but by a byte for each stray byte, so each part makes room for itself and
+// sixteen bytes of slack for the block copies.
 std::string Utf8ToSjisText(std::string_view utf8, CharTable& table) {
   const Bytes s = BytesOf(utf8);
   const std::size_t n = utf8.size();
-  // No character grows but a stray byte, which makes room for itself.
-  std::string out(n, '\0');
+  std::string out;
   std::size_t at = 0;
   Assigner assigner(table);
   bool reserved = false;
   // Per doubly mapped code: 0 not met yet, 1 nkf's form, 2 the Windows form.
   std::array<std::uint8_t, 7> doubleForm{};
+  // Raw pointers: the bounds checks of the library's assertions build cost
+  // more than the conversion in the inner loop.
+  const std::uint16_t* const encode = jc::detail::kUnicodeToSjis.data();
 
+  const auto reserveOnce = [&] {
+    if (!reserved) {
+      reserved = true;
+      ReserveOwnCodes(utf8, table);
+    }
+  };
+  // The code of c when its table entry is 0, a user-defined code or above, or
+  // a doubly mapped code.
   const auto special = [&](char32_t c, std::uint16_t code) -> std::uint16_t {
     if (code != 0) {
       const int d = DoubleIndex(code);
       if (d >= 0) {
         const std::uint8_t form = c == jc::SjisCodeToUnicode(code) ? 1 : 2;
-        if (doubleForm[static_cast<std::size_t>(d)] == 0) {
-          doubleForm[static_cast<std::size_t>(d)] = form;
+        std::uint8_t& first = doubleForm[static_cast<std::size_t>(d)];
+        if (first == 0) {
+          first = form;
           if (form == 2) table.setCharacter(code, c);
         }
-        if (doubleForm[static_cast<std::size_t>(d)] == form) return code;
+        if (first == form) return code;
       } else {
-        // A code of the user-defined area or above, which the file may have
-        // used itself or the table may have given out already.
+        // A code the file may use itself, or one the table gave out already.
         const char32_t taken = table.characterOf(code);
         if (taken == 0) {
           table.reserve(code);
@@ -182,36 +195,76 @@ std::string Utf8ToSjisText(std::string_view utf8, CharTable& table) {
         if (taken == c) return code;
       }
     }
-    if (!reserved) {
-      reserved = true;
-      ReserveOwnCodes(utf8, table);
-    }
+    reserveOnce();
     return assigner.codeFor(c);
   };
 
+  constexpr std::size_t kPart = 64 * 1024;
   std::size_t i = 0;
   while (i < n) {
-    const std::size_t run = AsciiRun(s, n, i);
-    std::memcpy(out.data() + at, s + i, run);
-    at += run;
-    i += run;
-    if (i >= n) break;
-    char32_t c = 0;
-    const std::size_t length = DecodeUtf8(s, n, i, c);
-    if (length == 0) {
-      if (out.size() < at + (n - i) + 2) out.resize(at + (n - i) + 2);
-      if (!reserved) {
-        reserved = true;
-        ReserveOwnCodes(utf8, table);
+    const std::size_t end = std::min(n, i + kPart);
+    // Room for the part, a character that starts before end read whole, and
+    // the slack of a block store; a stray byte makes room for its second.
+    out.resize(at + (end - i) + 16 + 4);
+    auto* o = reinterpret_cast<std::uint8_t*>(out.data());
+    while (i < end) {
+      const std::uint8_t b = s[i];
+      if (b < 0x80) {
+#if defined(__SSE2__)
+        if (i + 16 <= n) {
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o + at), v);
+          const auto mask = static_cast<unsigned>(_mm_movemask_epi8(v));
+          const unsigned run = mask == 0 ? 16 : static_cast<unsigned>(std::countr_zero(mask));
+          at += run;
+          i += run;
+          continue;
+        }
+#endif
+        o[at++] = b;
+        ++i;
+        continue;
       }
-      PutCode(out, at, assigner.codeFor(CharTable::kRawTag | s[i]));
-      ++i;
-      continue;
+      char32_t c;
+      std::size_t length;
+      if (b >= 0xE1 && b <= 0xEC && i + 2 < n && IsCont(s[i + 1]) && IsCont(s[i + 2])) {
+        // Most of Japanese: three bytes with no overlong or surrogate form,
+        // and a code of two bytes. Where the next character goes does not
+        // wait for the table.
+        c = static_cast<char32_t>((b & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F));
+        const std::uint16_t code = encode[c];
+        if (code != 0 && code < 0xF040 && DoubleIndex(code) < 0) [[likely]] {
+          o[at] = static_cast<std::uint8_t>(code >> 8);
+          o[at + 1] = static_cast<std::uint8_t>(code);
+          at += 2;
+          i += 3;
+          continue;
+        }
+        length = 3;
+      } else {
+        length = DecodeUtf8(s, n, i, c);
+        if (length == 0) {
+          reserveOnce();
+          out.resize(out.size() + 1);
+          o = reinterpret_cast<std::uint8_t*>(out.data());
+          const std::uint16_t code = assigner.codeFor(CharTable::kRawTag | b);
+          o[at++] = static_cast<std::uint8_t>(code >> 8);
+          o[at++] = static_cast<std::uint8_t>(code);
+          ++i;
+          continue;
+        }
+      }
+      std::uint16_t code = c < 0x10000 ? encode[c] : 0;
+      if (code == 0 || code >= 0xF040 || DoubleIndex(code) >= 0) code = special(c, code);
+      if (code < 0x100) {
+        o[at++] = static_cast<std::uint8_t>(code);
+      } else {
+        o[at] = static_cast<std::uint8_t>(code >> 8);
+        o[at + 1] = static_cast<std::uint8_t>(code);
+        at += 2;
+      }
+      i += length;
     }
-    std::uint16_t code = jc::UnicodeToSjisCode(c);
-    if (code == 0 || code >= 0xF040 || DoubleIndex(code) >= 0) code = special(c, code);
-    PutCode(out, at, code);
-    i += length;
   }
   assigner.finish();
   out.resize(at);
@@ -220,70 +273,131 @@ std::string Utf8ToSjisText(std::string_view utf8, CharTable& table) {
 
 namespace {
 
-// Room for a character of at most four bytes, the output growing by half.
-inline void Room(std::string& out, std::size_t at, std::size_t need) {
-  if (out.size() < at + need) out.resize(std::max(out.size() + out.size() / 2, at + need));
-}
-
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
+
+// The first bytes whose every character is three bytes long in UTF-8 (on a
+// little-endian machine, where the packed table entry is stored as it is).
+const std::array<bool, 256> kThreeByteLeads = [] {
+  std::array<bool, 256> t{};
+  if constexpr (std::endian::native != std::endian::little) return t;
+  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+    const int index = jc::detail::SjisLeadIndex(static_cast<std::uint8_t>(lead));
+    if (index < 0) continue;
+    bool all = true;
+    for (unsigned k = 0; k < 192; ++k) {
+      const std::uint32_t packed =
+          jc::detail::kSjisToUtf8[static_cast<std::size_t>(index) * 192 + k];
+      if (packed != 0 && packed >> 24 != 3) all = false;
+    }
+    t[lead] = all;
+  }
+  return t;
+}();
 
 }  // namespace
 
+// A part at a time as well: a pair becomes at most four bytes, and a byte
+// alone that is not ASCII (a half-width katakana, a stray byte) makes room for
+// its third; the four-byte stores need one byte of slack.
 EncodedText SjisToUtf8Text(std::string_view sjis, const CharTable& table, Utf8For use) {
   const Bytes s = BytesOf(sjis);
   const std::size_t n = sjis.size();
   EncodedText result;
   std::string& out = result.bytes;
-  out.resize(n + n / 2 + 16);
   std::size_t at = 0;
   const bool withTable = !table.empty();
-  const auto unheld = [&](std::size_t i) {
-    if (result.unheldAt == kNoPosition) result.unheldAt = i;
-    std::memcpy(out.data() + at, kReplacement, 3);
-    at += 3;
-  };
+  const std::uint32_t* const decode = jc::detail::kSjisToUtf8.data();
+  constexpr std::size_t kPart = 64 * 1024;
   std::size_t i = 0;
   while (i < n) {
-    const std::size_t run = AsciiRun(s, n, i);
-    Room(out, at, run + 4);
-    std::memcpy(out.data() + at, s + i, run);
-    at += run;
-    i += run;
-    if (i >= n) break;
-    Room(out, at, 4);
-    const std::uint8_t a = s[i];
-    if (a >= 0xA1 && a <= 0xDF) {
-      at += jc::PutUtf8(0xFF61 + (a - 0xA1), out.data() + at);
-      ++i;
-      continue;
-    }
-    if (!IsLead(a) || i + 1 >= n || !IsTrail(s[i + 1])) {
-      unheld(i);
-      ++i;
-      continue;
-    }
-    const auto code = static_cast<std::uint16_t>(a << 8 | s[i + 1]);
-    char32_t c = withTable ? table.characterOf(code) : 0;
-    if (c == 0) {
-      c = jc::SjisCodeToUnicode(code);
-    } else if ((c & CharTable::kTagMask) == CharTable::kRawTag) {
-      if (use == Utf8For::File) {
-        out[at++] = static_cast<char>(c & 0xFF);
-      } else {
-        std::memcpy(out.data() + at, kReplacement, 3);
+    const std::size_t end = std::min(n, i + kPart);
+    out.resize(at + 2 * (end - i + 1) + 16 + 4);
+    auto* o = reinterpret_cast<std::uint8_t*>(out.data());
+    const auto put = [&](char32_t c) { at += jc::PutUtf8(c, reinterpret_cast<char*>(o + at)); };
+    const auto roomForThird = [&] {
+      out.resize(out.size() + 1);
+      o = reinterpret_cast<std::uint8_t*>(out.data());
+    };
+    const auto unheld = [&](std::size_t k) {
+      if (result.unheldAt == kNoPosition) result.unheldAt = k;
+      std::memcpy(o + at, kReplacement, 3);
+      at += 3;
+    };
+    while (i < end) {
+      const std::uint8_t a = s[i];
+      if (a < 0x80) {
+#if defined(__SSE2__)
+        if (i + 16 <= n) {
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o + at), v);
+          const auto mask = static_cast<unsigned>(_mm_movemask_epi8(v));
+          const unsigned run = mask == 0 ? 16 : static_cast<unsigned>(std::countr_zero(mask));
+          at += run;
+          i += run;
+          continue;
+        }
+#endif
+        o[at++] = a;
+        ++i;
+        continue;
+      }
+      if (a >= 0xA1 && a <= 0xDF) {
+        roomForThird();
+        put(0xFF61 + (a - 0xA1));
+        ++i;
+        continue;
+      }
+      const int lead = jc::detail::SjisLeadIndex(a);
+      if (lead < 0 || i + 1 >= n || !IsTrail(s[i + 1])) {
+        roomForThird();
+        unheld(i);
+        ++i;
+        continue;
+      }
+      const std::uint8_t t = s[i + 1];
+      if (withTable) {
+        const char32_t own = table.characterOf(static_cast<std::uint16_t>(a << 8 | t));
+        if (own != 0) {
+          if ((own & CharTable::kTagMask) == CharTable::kRawTag) {
+            if (use == Utf8For::File) {
+              o[at++] = static_cast<std::uint8_t>(own);
+            } else {
+              unheld(kNoPosition);
+            }
+          } else if ((own & CharTable::kTagMask) == CharTable::kEucTag) {
+            const char32_t c = jc::EucPlane2ToUnicode(static_cast<std::uint8_t>(own >> 8),
+                                                      static_cast<std::uint8_t>(own));
+            if (c == 0) {
+              unheld(i);
+            } else {
+              put(c);
+            }
+          } else {
+            put(own);
+          }
+          i += 2;
+          continue;
+        }
+      }
+      const std::uint32_t packed = decode[static_cast<std::size_t>(lead) * 192 + t - 0x40];
+      if (kThreeByteLeads.data()[a] && packed != 0) [[likely]] {
+        // Where the next character goes does not wait for the table.
+        std::memcpy(o + at, &packed, 4);
         at += 3;
+      } else if (packed == 0) {
+        unheld(i);
+      } else {
+        if constexpr (std::endian::native == std::endian::little) {
+          std::memcpy(o + at, &packed, 4);  // the first byte lowest
+        } else {
+          o[at] = static_cast<std::uint8_t>(packed);
+          o[at + 1] = static_cast<std::uint8_t>(packed >> 8);
+          o[at + 2] = static_cast<std::uint8_t>(packed >> 16);
+        }
+        at += packed >> 24;
       }
       i += 2;
-      continue;
-    } else if ((c & CharTable::kTagMask) == CharTable::kEucTag) {
-      c = jc::EucPlane2ToUnicode(static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c));
     }
-    if (c == 0) {
-      unheld(i);
-    } else {
-      at += jc::PutUtf8(c, out.data() + at);
-    }
-    i += 2;
   }
   out.resize(at);
   return result;

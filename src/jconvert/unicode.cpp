@@ -20,28 +20,32 @@ namespace {
 constexpr std::size_t kLeads = 60;    // 0x81-0x9F, 0xE0-0xFC
 constexpr std::size_t kTrails = 192;  // 0x40-0xFF
 
-constexpr int LeadIndex(std::uint8_t lead) {
-  if (lead >= 0x81 && lead <= 0x9F) return lead - 0x81;
-  if (lead >= 0xE0 && lead <= 0xFC) return lead - 0xE0 + 31;
-  return -1;
-}
+using detail::SjisLeadIndex;
 
 constexpr auto kDecode = [] {
   std::array<char32_t, kLeads * kTrails> t{};
   for (const auto& [code, c] : kSjisDecodePairs) {
-    t[static_cast<std::size_t>(LeadIndex(static_cast<std::uint8_t>(code >> 8))) * kTrails +
+    t[static_cast<std::size_t>(SjisLeadIndex(static_cast<std::uint8_t>(code >> 8))) * kTrails +
       (code & 0xFF) - 0x40] = c;
   }
   return t;
 }();
 
-constexpr auto kEncode = [] {
+constexpr auto kEncodeTable = [] {
   std::array<std::uint16_t, 0x10000> t{};
   for (char32_t c = 0; c < 0x80; ++c) t[c] = static_cast<std::uint16_t>(c);
   for (char32_t c = 0xFF61; c <= 0xFF9F; ++c) t[c] = static_cast<std::uint16_t>(c - 0xFF61 + 0xA1);
   for (const auto& [c, code] : kSjisEncodePairs) t[c] = code;
   return t;
 }();
+
+constexpr std::uint32_t PackUtf8(char32_t c) {
+  if (c == 0) return 0;
+  if (c < 0x80) return 1u << 24 | c;
+  if (c < 0x800) return 2u << 24 | (0x80 | (c & 0x3F)) << 8 | (0xC0 | (c >> 6));
+  return 3u << 24 | (0x80 | (c & 0x3F)) << 16 | (0x80 | ((c >> 6) & 0x3F)) << 8 |
+         (0xE0 | (c >> 12));
+}
 
 constexpr auto kPlane2 = [] {
   std::array<char32_t, 94 * 94> t{};
@@ -56,15 +60,26 @@ constexpr std::pair<std::uint16_t, char32_t> kWindowsForms[] = {
 
 }  // namespace
 
+namespace detail {
+
+constexpr std::array<std::uint16_t, 0x10000> kUnicodeToSjis = kEncodeTable;
+constexpr std::array<std::uint32_t, 60 * 192> kSjisToUtf8 = [] {
+  std::array<std::uint32_t, 60 * 192> t{};
+  for (std::size_t k = 0; k < t.size(); ++k) t[k] = PackUtf8(kDecode[k]);
+  return t;
+}();
+
+}  // namespace detail
+
 char32_t SjisCodeToUnicode(std::uint16_t code) {
-  const int lead = LeadIndex(static_cast<std::uint8_t>(code >> 8));
+  const int lead = SjisLeadIndex(static_cast<std::uint8_t>(code >> 8));
   const unsigned trail = code & 0xFF;
   if (lead < 0 || trail < 0x40) return 0;
   return kDecode[static_cast<std::size_t>(lead) * kTrails + trail - 0x40];
 }
 
 std::uint16_t UnicodeToSjisCode(char32_t c) {
-  return c < 0x10000 ? kEncode[c] : 0;
+  return c < 0x10000 ? kEncodeTable[c] : 0;
 }
 
 char32_t SjisCodeWindowsForm(std::uint16_t code) {

@@ -4,6 +4,7 @@
 // only; no function fails on any input.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -64,5 +65,24 @@ std::uint16_t UnicodeToEucPlane2(char32_t c);
 
 // UTF-8 bytes of c (at most four) written at out; returns how many.
 std::size_t PutUtf8(char32_t c, char* out);
+
+namespace detail {
+
+// The tables behind the functions above, for the converters' inner loops.
+// kUnicodeToSjis: UnicodeToSjisCode of every BMP character. kSjisToUtf8: by
+// SjisLeadIndex(lead) * 192 + trail - 0x40, the UTF-8 bytes of the code's
+// character in the low three bytes (first byte lowest) and their count in the
+// top byte; 0 for a code with no character.
+extern const std::array<std::uint16_t, 0x10000> kUnicodeToSjis;
+extern const std::array<std::uint32_t, 60 * 192> kSjisToUtf8;
+
+// 0-59 for the first bytes 0x81-0x9F and 0xE0-0xFC, -1 for the others.
+constexpr int SjisLeadIndex(std::uint8_t lead) {
+  if (lead >= 0x81 && lead <= 0x9F) return lead - 0x81;
+  if (lead >= 0xE0 && lead <= 0xFC) return lead - 0xE0 + 31;
+  return -1;
+}
+
+}  // namespace detail
 
 }  // namespace yomiku::jconvert
