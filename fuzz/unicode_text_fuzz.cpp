@@ -1,0 +1,71 @@
+// The UTF-8 and EUC-JP conversions through the dictionary's table on the
+// fuzzer's bytes: nothing may crash, both validators must agree, and any text
+// loaded as UTF-8 must come back from its Shift_JIS and table byte for byte
+// (well-formed or not) unless the free codes ran out.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "dictionary/char_table.h"
+#include "dictionary/file_format.h"
+#include "dictionary/unicode_text.h"
+#include "jconvert/unicode.h"
+
+namespace dict = yomiku::dictionary;
+namespace jc = yomiku::jconvert;
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  Check(jc::IsValidUtf8(text) == jc::IsValidUtf8Scalar(text));
+  const std::int32_t code = jc::DetectFileCharCode(text);
+  Check(code == jc::ccUtf8 || code == jc::DetectCharCode(text));
+
+  try {
+    dict::CharTable table;
+    const std::string sjis = dict::Utf8ToSjisText(text, table);
+    const dict::EncodedText back = dict::SjisToUtf8Text(sjis, table);
+    Check(back.unheldAt == dict::kNoPosition);
+    Check(back.bytes == text);
+    dict::SjisToUtf8Text(sjis, table, dict::Utf8For::Screen);
+    dict::FirstUnheldForSjis(sjis, table);
+    dict::FirstUnheldForJis(sjis, table);
+    dict::SjisToEucText(sjis, table);
+  } catch (const dict::CharTableFull&) {
+  }
+
+  try {
+    dict::CharTable table;
+    const std::string sjis = dict::EucToSjisText(text, table);
+    dict::SjisToEucText(sjis, table);
+    dict::SjisToUtf8Text(sjis, table);
+  } catch (const dict::CharTableFull&) {
+  }
+
+  dict::CharTable none;
+  const dict::EncodedText utf8 = dict::SjisToUtf8Text(text, none);
+  Check(utf8.bytes.size() <= 3 * size);
+  dict::CharTable typed;
+  typed.setAcceptsNew(dict::CharTable::Accepts::Anything);
+  dict::TypedUtf8ToSjis(text, &typed);
+  dict::TypedUtf8ToSjis(text, nullptr);
+
+  dict::FileFormat format;
+  dict::CharTable fileTable;
+  try {
+    const std::string loaded = dict::DecodeFileText(std::string(text), format, fileTable);
+    dict::EncodeFileText(loaded, format, fileTable);
+  } catch (const dict::CharTableFull&) {
+  }
+  return 0;
+}
