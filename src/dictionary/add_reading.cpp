@@ -6,7 +6,7 @@
 
 namespace yomiku::dictionary {
 
-std::int32_t AddReading(EntryList& list, std::string_view reading) {
+EditStep AddingReading(const EntryList& list, std::string_view reading) {
   std::string line(reading);
   line += '\t';
   // FindYomiIndex gives the last index, not the end, when every line sorts
@@ -17,8 +17,13 @@ std::int32_t AddReading(EntryList& list, std::string_view reading) {
   } else if (CompareLines(list.line(at), line) < 0) {
     ++at;
   }
-  list.insert(at, line);
-  return at;
+  return EditStep::Inserting(at, line);
+}
+
+std::int32_t AddReading(EntryList& list, std::string_view reading) {
+  const EditStep step = AddingReading(list, reading);
+  step.apply(list);
+  return step.change(0).index;
 }
 
 }  // namespace yomiku::dictionary

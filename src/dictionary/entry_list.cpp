@@ -46,6 +46,7 @@ void EntryList::compactIfWasteful() {
 
 void EntryList::put(std::int32_t i, std::string_view text) {
   Span& old = spans_.at(i);
+  modified_ = true;
   if (text.size() <= old.size) {
     // Shorter or equal: overwrite in place, no growth.
     std::memmove(arena_.data() + old.offset, text.data(), text.size());
@@ -68,6 +69,7 @@ void EntryList::checkRoomForOneMore() const {
 void EntryList::add(std::string_view text) {
   checkRoomForOneMore();
   spans_.push_back(store(text));
+  modified_ = true;
 }
 
 void EntryList::insert(std::int32_t i, std::string_view text) {
@@ -75,15 +77,18 @@ void EntryList::insert(std::int32_t i, std::string_view text) {
   checkRoomForOneMore();
   const Span fresh = store(text);
   spans_.insert(spans_.begin() + i, fresh);
+  modified_ = true;
 }
 
 void EntryList::remove(std::int32_t i) {
   release(spans_.at(i));
   spans_.erase(spans_.begin() + i);
+  modified_ = true;
   compactIfWasteful();
 }
 
 void EntryList::clear() {
+  modified_ = true;
   arena_.clear();
   arena_.shrink_to_fit();
   spans_.clear();
@@ -131,9 +136,11 @@ void EntryList::adoptText(std::string&& text) {
   spans_ = std::move(spans);
   garbage_ = arena_.size();
   for (const Span& s : spans_) garbage_ -= s.size;
+  modified_ = true;
 }
 
 void EntryList::sort() {
+  if (spans_.size() >= 2) modified_ = true;
   SortLineSpans(arena_.data(), spans_);
 }
 

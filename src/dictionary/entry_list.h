@@ -47,6 +47,12 @@ class EntryList {
   // Bytes of memory the list holds: its arena and its table of lines.
   std::size_t memoryBytes() const;
 
+  // Whether the list was changed since it was last marked unmodified, which
+  // whoever loads or saves it does. Every change above marks it, so that no
+  // command can change the dictionary and leave it looking saved.
+  bool modified() const { return modified_; }
+  void setModified(bool on) { modified_ = on; }
+
  private:
   using Span = LineSpan;
 
@@ -59,6 +65,7 @@ class EntryList {
   std::string arena_;
   std::vector<Span> spans_;
   std::size_t garbage_ = 0;  // arena bytes no line refers to any more
+  bool modified_ = false;
 };
 
 }  // namespace yomiku::dictionary

@@ -88,5 +88,38 @@ TEST(EntryList, OutOfRangeIndexThrowsInsteadOfCorrupting) {
   EXPECT_EQ(LinesOf(list), std::vector<std::string>{"a"});
 }
 
+// Every change marks the list, so that no command can change the dictionary
+// and leave it looking saved; a change that throws changed nothing and marks
+// nothing.
+TEST(EntryList, EveryChangeMarksItModified) {
+  struct Case {
+    const char* what;
+    void (*change)(EntryList&);
+    bool marks;
+  } cases[] = {
+      {"put", [](EntryList& l) { l.put(0, "b"); }, true},
+      {"put longer", [](EntryList& l) { l.put(0, "a longer line than before"); }, true},
+      {"add", [](EntryList& l) { l.add("c"); }, true},
+      {"insert", [](EntryList& l) { l.insert(1, "c"); }, true},
+      {"remove", [](EntryList& l) { l.remove(0); }, true},
+      {"clear", [](EntryList& l) { l.clear(); }, true},
+      {"setText", [](EntryList& l) { l.setText("x\ny"); }, true},
+      {"sort", [](EntryList& l) { l.sort(); }, true},
+      {"line", [](EntryList& l) { (void)l.line(1); }, false},
+      {"put out of range", [](EntryList& l) { EXPECT_ANY_THROW(l.put(9, "x")); }, false},
+      {"remove out of range", [](EntryList& l) { EXPECT_ANY_THROW(l.remove(-1)); }, false},
+      {"insert out of range", [](EntryList& l) { EXPECT_ANY_THROW(l.insert(3, "x")); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EntryList list;
+    list.setText("b\na");
+    EXPECT_TRUE(list.modified());
+    list.setModified(false);
+    c.change(list);
+    EXPECT_EQ(list.modified(), c.marks);
+  }
+}
+
 }  // namespace
 }  // namespace yomiku::dictionary
