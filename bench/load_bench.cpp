@@ -87,6 +87,7 @@ class SilentServices : public yomiku::platform::UiServices {
     return {};
   }
   bool confirm(QWidget*, const QString&) override { return false; }
+  SaveChanges askSaveChanges(QWidget*, const QString&) override { return SaveChanges::Cancel; }
   void information(QWidget*, const QString&) override {}
   void error(QWidget*, const QString&) override {}
   std::optional<std::uint32_t> pickColor(QWidget*, std::uint32_t) override { return {}; }

@@ -30,6 +30,15 @@ class FakeUiServices : public yomiku::platform::UiServices {
     confirmAnswers.pop_front();
     return yes;
   }
+  // With no answer queued the changes are given up, as the tests that close
+  // a window after editing expect.
+  SaveChanges askSaveChanges(QWidget*, const QString& text) override {
+    saveQuestions.push_back(text);
+    if (saveChangesAnswers.empty()) return SaveChanges::Discard;
+    const SaveChanges answer = saveChangesAnswers.front();
+    saveChangesAnswers.pop_front();
+    return answer;
+  }
   void information(QWidget*, const QString& text) override { informations.push_back(text); }
   void error(QWidget*, const QString& text) override { errors.push_back(text); }
   std::optional<std::uint32_t> pickColor(QWidget*, std::uint32_t initial) override {
@@ -46,12 +55,14 @@ class FakeUiServices : public yomiku::platform::UiServices {
   std::deque<std::optional<std::filesystem::path>> openAnswers;
   std::deque<std::optional<std::filesystem::path>> saveAnswers;
   std::deque<bool> confirmAnswers;
+  std::deque<SaveChanges> saveChangesAnswers;
   std::deque<std::optional<std::uint32_t>> colorAnswers;
 
   int openDialogs = 0;
   int saveDialogs = 0;
   std::vector<std::filesystem::path> saveStarts;
   std::vector<QString> confirmations;
+  std::vector<QString> saveQuestions;
   std::vector<QString> informations;
   std::vector<QString> errors;
   std::vector<std::uint32_t> pickedFrom;

@@ -30,6 +30,14 @@ QString applicationTitle() {
   return QCoreApplication::applicationName();
 }
 
+void centreOnScreen(QMessageBox& box) {
+  box.adjustSize();
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    box.move(area.center() - QPoint(box.width() / 2, box.height() / 2));
+  }
+}
+
 }  // namespace
 
 QString DictionaryFileFilter() {
@@ -77,13 +85,25 @@ bool QtUiServices::confirm(QWidget* parent, const QString& text) {
   QPushButton* no = box.addButton(ToQString(u8"いいえ(&N)"_sjis), QMessageBox::NoRole);
   box.setDefaultButton(yes);
   box.setEscapeButton(no);
-  box.adjustSize();
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    box.move(area.center() - QPoint(box.width() / 2, box.height() / 2));
-  }
+  centreOnScreen(box);
   box.exec();
   return box.clickedButton() == yes;
+}
+
+UiServices::SaveChanges QtUiServices::askSaveChanges(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Question, ToQString(u8"確認"_sjis), text, QMessageBox::NoButton,
+                  parent);
+  QPushButton* save = box.addButton(ToQString(u8"保存(&S)"_sjis), QMessageBox::AcceptRole);
+  QPushButton* discard =
+      box.addButton(ToQString(u8"保存しない(&N)"_sjis), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(ToQString(u8"キャンセル"_sjis), QMessageBox::RejectRole);
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  centreOnScreen(box);
+  box.exec();
+  if (box.clickedButton() == save) return SaveChanges::Save;
+  if (box.clickedButton() == discard) return SaveChanges::Discard;
+  return SaveChanges::Cancel;
 }
 
 void QtUiServices::information(QWidget* parent, const QString& text) {

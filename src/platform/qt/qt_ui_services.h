@@ -11,6 +11,7 @@ class QtUiServices : public UiServices {
   std::optional<std::filesystem::path> saveDictionaryFile(
       QWidget* parent, const std::filesystem::path& start) override;
   bool confirm(QWidget* parent, const QString& text) override;
+  SaveChanges askSaveChanges(QWidget* parent, const QString& text) override;
   void information(QWidget* parent, const QString& text) override;
   void error(QWidget* parent, const QString& text) override;
   std::optional<std::uint32_t> pickColor(QWidget* parent, std::uint32_t initial) override;

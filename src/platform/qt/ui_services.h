@@ -28,6 +28,11 @@ class UiServices {
   // The Yes/No box captioned "確認", centred on the screen, Yes the default.
   // True for Yes.
   virtual bool confirm(QWidget* parent, const QString& text) = 0;
+  // The answers to the question before unsaved changes are given up.
+  enum class SaveChanges { Save, Discard, Cancel };
+  // The question in the style of confirm, with the buttons "保存(&S)",
+  // "保存しない(&N)" and "キャンセル", Esc choosing キャンセル.
+  virtual SaveChanges askSaveChanges(QWidget* parent, const QString& text) = 0;
   // A box with one OK button, captioned with the application title.
   virtual void information(QWidget* parent, const QString& text) = 0;
   // The error box: application title, error icon.

@@ -13,6 +13,7 @@
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -111,6 +112,10 @@ TmainForm::~TmainForm() {
   if (charTable != nullptr && yomiku::platform::CurrentCharTable() == charTable.get()) {
     yomiku::platform::SetCharTable(nullptr);
   }
+  // The history goes first: emptying it tells the menu and the title, which
+  // must still be there to hear it.
+  delete undoStack;
+  undoStack = nullptr;
 }
 
 void TmainForm::buildLayout() {
@@ -222,6 +227,8 @@ void TmainForm::buildMenu() {
   FileMenu->addSeparator();
   ExitMenuItem = action(FileMenu, u8"終了(&X)"_sjis, "ExitMenuItem");
 
+  buildEditMenu();
+
   ToolMenu = menuBar()->addMenu(ToQString(u8"ツール(&T)"_sjis));
   ToolMenu->setObjectName(QStringLiteral("ToolMenu"));
   searchNextErrorMenuItem =
@@ -294,6 +301,10 @@ void TmainForm::closeEvent(QCloseEvent* event) {
   // The window closes whatever FormClose reports: the entry list is gone by
   // then, and a second close must not release or save anything twice.
   if (!closed_) {
+    if (!MaySafelyDiscard()) {
+      event->ignore();
+      return;
+    }
     closed_ = true;
     guarded([this] { FormClose(); });
   }

@@ -7,7 +7,8 @@
 // main_form.cpp (layout, shell, debug pane), main_form_browse.cpp (page view,
 // search, keyboard paging), main_form_load.cpp, main_form_save.cpp,
 // main_form_edit.cpp (editing and the search for suspicious entries),
-// main_form_draw.cpp (row colouring), main_form_settings.cpp.
+// main_form_draw.cpp (row colouring), main_form_settings.cpp,
+// main_form_undo.cpp (unsaved changes, undo and redo).
 #pragma once
 
 #include <QColor>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "dictionary/char_table.h"
+#include "dictionary/edit_step.h"
 #include "dictionary/entry_list.h"
 #include "dictionary/file_format.h"
 #include "dictionary/loadable_text.h"
@@ -38,11 +40,27 @@ class QPainter;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
+class QUndoStack;
 class QWidget;
 
 namespace yomiku::platform {
 class IniFile;
 }
+
+// What the page view shows, kept with an edit so that undo and redo show it
+// again over the entry list as it was then.
+struct PageView {
+  std::int32_t top = 0;
+  int row = -1;   // the selected row of the reading list, -1 for none
+  int item = -1;  // the selected item of the word list, -1 for none
+  // The word list's items, kept only when they are not the words of the
+  // selected row's entry line, from which they are otherwise rebuilt: with
+  // no row selected, a word twice in one entry, blanks that JoinWords took
+  // off the line.
+  std::optional<std::vector<std::string>> items;
+  // The reading above the word list, kept only when no row is selected.
+  std::optional<QString> caption;
+};
 
 class TmainForm : public QMainWindow {
   Q_OBJECT
@@ -127,6 +145,32 @@ class TmainForm : public QMainWindow {
   void DeleteSelectedReading(int& key, Qt::KeyboardModifiers shift);
   void searchNextErrorMenuItemClick();
 
+  // --- unsaved changes, undo and redo (main_form_undo.cpp) ---
+  // True when the entry list differs from what was last loaded or saved.
+  bool IsModified() const;
+  // Call before anything that replaces or gives up the dictionary. With
+  // unsaved changes it asks whether to save them first. True when nothing is
+  // lost by going on: nothing was unsaved, the user chose not to save, or
+  // chose to save and the save succeeded (a failed save has shown its error).
+  bool MaySafelyDiscard();
+  void UndoMenuItemClick();
+  void RedoMenuItemClick();
+  PageView CapturePageView() const;
+  // Shows the page and the selection of view over the entry list as it is,
+  // rebuilding rows and words from the entry lines.
+  void ShowPageView(const PageView& view);
+  // Keeps an edit that was just made (its step applied, the view showing it)
+  // as one step on the undo stack; label (Shift_JIS) names it in the menu.
+  // before is what the view showed before the edit.
+  void RecordEdit(std::string_view label, yomiku::dictionary::EditStep step, PageView before);
+  // After a load or a successful save of currentFile: the list is what the
+  // file holds. A load also forgets the history.
+  void DictionaryLoaded();
+  void DictionarySaved();
+  // The title names currentFile and shows whether there are unsaved changes.
+  void showModifiedState();
+  QUndoStack* undoStack = nullptr;
+
   // --- row colouring (main_form_draw.cpp) ---
   // The background of the reading list's row on the page, from the settings
   // dialog's controls; nothing leaves the list's own colours.
@@ -178,6 +222,9 @@ class TmainForm : public QMainWindow {
   QAction* FileOpenMenuItem = nullptr;
   QAction* SaveMenuItem = nullptr;
   QAction* ExitMenuItem = nullptr;
+  QMenu* EditMenu = nullptr;
+  QAction* UndoMenuItem = nullptr;
+  QAction* RedoMenuItem = nullptr;
   QMenu* ToolMenu = nullptr;
   QAction* searchNextErrorMenuItem = nullptr;
   QAction* showDebugWindowMenuItem = nullptr;
@@ -191,11 +238,16 @@ class TmainForm : public QMainWindow {
  private:
   void buildLayout();
   void buildMenu();
+  // The Edit menu with the undo stack behind it (main_form_undo.cpp).
+  void buildEditMenu();
   void connectHandlers();
   // Runs a handler inside the error box's guard.
   template <typename Handler>
   void guarded(Handler&& handler) {
     yomiku::platform::Guarded(services, this, std::forward<Handler>(handler));
+    // Whatever the handler changed, or failed half-way to change, the title
+    // tells whether it is saved.
+    showModifiedState();
   }
 
   bool closed_ = false;
@@ -206,6 +258,8 @@ class TmainForm : public QMainWindow {
   // before it is rewritten (main_form_settings.cpp).
   void keepSettingsNotReadWhole(const yomiku::platform::IniFile& ini);
   bool settingsCopyKept_ = false;
+  // Where in the history the user agreed, at a logout, to give up the changes.
+  std::optional<int> givenUpAt_;
 };
 
 // The main window, set before its creation handler runs.

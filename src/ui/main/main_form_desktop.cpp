@@ -21,7 +21,7 @@ void TmainForm::installDesktopHandlers() {
 void TmainForm::OpenGivenFile(const std::filesystem::path& file) {
   // Called from the event loop, not from a menu: the guard is its own.
   guarded([&] {
-    // Hook: ask about unsaved changes here once the window knows of them.
+    if (!MaySafelyDiscard()) return;
     LoadDictionaryFile(file);
   });
 }

@@ -4,9 +4,11 @@
 // the row is shown again: an entry line stored through JoinWords loses the
 // blanks at its ends, and with a word twice in one entry the word list
 // changes the item that was selected while the line and the row's words
-// change the first occurrence.
+// change the first occurrence. Each change is kept as one step of the undo
+// history (main_form_undo.cpp).
 #include <QLineEdit>
 #include <algorithm>
+#include <utility>
 
 #include "dictionary/add_reading.h"
 #include "dictionary/anomaly_scan.h"
@@ -19,6 +21,7 @@
 #include "ui/main/main_form.h"
 
 using namespace yomiku::literals;
+using yomiku::dictionary::EditStep;
 using yomiku::dictionary::ReadingOf;
 
 namespace {
@@ -124,10 +127,14 @@ void TmainForm::addYomiWordButtonClick() {
       return;
     }
   }
-  const std::int32_t added = yomiku::dictionary::AddReading(*dictList, *text);
+  const PageView before = CapturePageView();
+  EditStep step = yomiku::dictionary::AddingReading(*dictList, *text);
+  step.apply(*dictList);
+  const std::int32_t added = step.change(0).index;
   topIndex = added;
   ShowPage();
   selectRowOfEntry(*this, added);
+  RecordEdit(u8"読みの登録"_sjis, std::move(step), before);
   addYomiWordEdit->clear();
   addYomiWordEdit->setFocus();
 }
@@ -156,10 +163,14 @@ void TmainForm::registWordButtonClick() {
   const std::optional<std::int32_t> e = entryOfRow(*this, row);
   if (!e) return;
 
+  const PageView before = CapturePageView();
   wordsListBox->appendItem(*text);
   std::vector<std::string>& words = wordsYomiListView->words(row);
   words.push_back(*text);
-  dictList->put(*e, wordsYomiListView->caption(row) + '\t' + JoinWords(words));
+  EditStep step =
+      EditStep::Replacing(*dictList, *e, wordsYomiListView->caption(row) + '\t' + JoinWords(words));
+  step.apply(*dictList);
+  RecordEdit(u8"単語の登録"_sjis, std::move(step), before);
   registEdit->clear();
   registEdit->setFocus();
 }
@@ -182,10 +193,13 @@ void TmainForm::fixWordsButtonClick() {
     return;
   }
 
-  dictList->put(*e, *line);
+  const PageView before = CapturePageView();
+  EditStep step = EditStep::Replacing(*dictList, *e, *line);
+  step.apply(*dictList);
   std::vector<std::string>& words = wordsYomiListView->words(row);
   if (auto it = std::find(words.begin(), words.end(), old); it != words.end()) *it = *replacement;
   wordsListBox->setItemText(item, *replacement);
+  RecordEdit(u8"単語の修正"_sjis, std::move(step), before);
 }
 
 void TmainForm::wordsListBoxKeyUp(int& key, Qt::KeyboardModifiers shift) {
@@ -204,13 +218,16 @@ void TmainForm::wordsListBoxKeyUp(int& key, Qt::KeyboardModifiers shift) {
   }
   if (!confirmDeletion(*this, word, shift)) return;
 
-  dictList->put(*e, *line);
+  const PageView before = CapturePageView();
+  EditStep step = EditStep::Replacing(*dictList, *e, *line);
+  step.apply(*dictList);
   std::vector<std::string>& words = wordsYomiListView->words(row);
   if (auto it = std::find(words.begin(), words.end(), word); it != words.end()) words.erase(it);
   wordsListBox->removeItem(item);
   if (wordsListBox->itemCount() > 0) {
     wordsListBox->selectItemQuietly(std::min(item, wordsListBox->itemCount() - 1));
   }
+  RecordEdit(u8"単語の削除"_sjis, std::move(step), before);
 }
 
 void TmainForm::DeleteSelectedReading(int&, Qt::KeyboardModifiers shift) {
@@ -220,12 +237,15 @@ void TmainForm::DeleteSelectedReading(int&, Qt::KeyboardModifiers shift) {
   if (!e) return;
   if (!confirmDeletion(*this, wordsYomiListView->caption(row), shift)) return;
 
-  dictList->remove(*e);
+  const PageView before = CapturePageView();
+  EditStep step = EditStep::Removing(*dictList, *e);
+  step.apply(*dictList);
   // The page keeps its other rows, each still showing dictList[topIndex + i].
   wordsYomiListView->deleteSelectedRow();
   if (const int rows = wordsYomiListView->rows(); rows > 0) {
     wordsYomiListView->selectOnly(std::min(row, rows - 1));
   }
+  RecordEdit(u8"読みの削除"_sjis, std::move(step), before);
 }
 
 void TmainForm::searchNextErrorMenuItemClick() {

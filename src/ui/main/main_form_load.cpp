@@ -16,6 +16,7 @@
 using namespace yomiku::literals;
 
 void TmainForm::FileOpenMenuItemClick() {
+  if (!MaySafelyDiscard()) return;
   const std::optional<std::filesystem::path> path = services.openDictionaryFile(this);
   if (!path) return;
   LoadDictionaryFile(*path);
@@ -68,6 +69,7 @@ void TmainForm::LoadDictionaryFile(const std::filesystem::path& file) {
   }
   topIndex = 0;
   ShowPage();
+  DictionaryLoaded();
   if (loaded.text.notLoaded > 0) {
     services.information(
         this, yomiku::platform::ToQString(yomiku::dictionary::NotLoadedMessage(loaded.text)));

@@ -55,4 +55,5 @@ void TmainForm::SaveMenuItemClick() {
   if (overPartlyLoaded) partlyLoadedFile.clear();
   DebugOut(u8"保存完了"_sjis);
   DebugOut(yomiku::dictionary::DescribeFormat(format));
+  DictionarySaved();
 }

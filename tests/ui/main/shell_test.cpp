@@ -137,13 +137,15 @@ TEST_F(MainShellTest, HiddenPaneKeepsReceivingAndMenuShowsItsState) {
   EXPECT_NE(debugText().find("while hidden"), std::string::npos);
 }
 
-TEST_F(MainShellTest, ExitAsksNothingAndReleasesTheList) {
+TEST_F(MainShellTest, ExitWithNothingUnsavedAsksNothingAndReleasesTheList) {
   form->dictList->add("a\tx");
+  form->dictList->setModified(false);  // as a load leaves it
   form->show();
   form->ExitMenuItem->trigger();
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(form->dictList, nullptr);
   EXPECT_TRUE(services.confirmations.empty());
+  EXPECT_TRUE(services.saveQuestions.empty());
   EXPECT_TRUE(services.errors.empty());
   // A second close releases and saves nothing twice.
   form->close();
