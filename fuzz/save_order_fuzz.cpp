@@ -1,0 +1,127 @@
+// What a save writes, on any entry list: the save order, the reading-only
+// lines given their TAB, the text composed with each line break and written
+// in each code into memory, and the backup name. The first byte chooses the
+// code and the line break; the rest is the entry list's text.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dictionary/entry_list.h"
+#include "dictionary/reading_order.h"
+#include "dictionary/save_order.h"
+#include "dictionary/string_list_lb.h"
+#include "jconvert/jconvert.h"
+#include "platform/byte_sink.h"
+#include "platform/errors.h"
+
+namespace jc = yomiku::jconvert;
+using yomiku::dictionary::TStringListLB;
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// Takes at most capacity bytes, as a disk that fills up does.
+class MemorySink : public yomiku::platform::ByteSink {
+ public:
+  explicit MemorySink(std::size_t capacity) : capacity_(capacity) {}
+  std::size_t write(std::string_view bytes) override {
+    const std::size_t n = std::min(bytes.size(), capacity_ - bytes_.size());
+    bytes_.append(bytes.substr(0, n));
+    return n;
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::size_t capacity_;
+  std::string bytes_;
+};
+
+std::string_view BreakOf(std::int32_t returnCode) {
+  if (returnCode == jc::rcCr) return "\r";
+  if (returnCode == jc::rcLf) return "\n";
+  return "\r\n";
+}
+
+// The backup name as a plain model: the last component's extension replaced.
+std::string ModelBackupName(std::string_view path) {
+  const std::size_t start = path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1;
+  const std::size_t dot = path.substr(start).rfind('.');
+  std::string out(dot == std::string_view::npos ? path : path.substr(0, start + dot));
+  return out += ".bak";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  // Codes 0..7 include the ones that write the text as composed (ASCII,
+  // binary, old JIS, undecided) and one that is no code at all.
+  const std::int32_t charCode = data[0] & 7;
+  const std::int32_t returnCode = (data[0] >> 3) & 7;  // 4..7: no style, CR LF
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  Check(yomiku::dictionary::BackupFileName(text) == ModelBackupName(text));
+
+  yomiku::dictionary::EntryList list;
+  list.setText(text);
+  std::vector<std::string> before;
+  for (std::int32_t i = 0; i < list.count(); ++i) before.emplace_back(list.line(i));
+
+  std::size_t skipped = 0;
+  const TStringListLB output =
+      yomiku::dictionary::BuildSaveList(list, [&](std::string_view) { ++skipped; });
+
+  // The list changes only by the TAB of a reading-only line.
+  Check(list.count() == static_cast<std::int32_t>(before.size()));
+  std::vector<std::string> expected;
+  std::size_t empty = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    std::string line = before[i];
+    if (line.empty()) {
+      ++empty;
+    } else {
+      if (line.find('\t') == std::string::npos) line += '\t';
+      expected.push_back(line);
+    }
+    Check(list.line(static_cast<std::int32_t>(i)) == line);
+  }
+  Check(skipped == empty);
+
+  // Longest reading first, each length in list order.
+  std::stable_sort(
+      expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        return yomiku::dictionary::ReadingOf(a).size() > yomiku::dictionary::ReadingOf(b).size();
+      });
+  Check(output.count() == static_cast<std::int32_t>(expected.size()));
+  std::string composed;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    Check(output.line(static_cast<std::int32_t>(i)) == expected[i]);
+    composed += expected[i];
+    composed += BreakOf(returnCode);
+  }
+  Check(output.GetTextStrLB(returnCode) == composed);
+
+  // Into memory: the composed text converted as a whole, in one piece.
+  const std::string file = jc::ConvertCharCode(composed, charCode);
+  MemorySink sink(file.size() + 1);
+  output.SaveToStreamLB(sink, charCode, returnCode);
+  Check(sink.bytes() == file);
+
+  // A sink that takes less is an error, never a silent short file.
+  if (!file.empty()) {
+    MemorySink full(file.size() - 1);
+    try {
+      output.SaveToStreamLB(full, charCode, returnCode);
+      Check(false);
+    } catch (const yomiku::platform::EWriteError&) {
+    }
+  }
+  return 0;
+}
