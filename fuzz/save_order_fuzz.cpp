@@ -1,7 +1,7 @@
 // What a save writes, on any entry list: the save order, the reading-only
 // lines given their TAB, the text composed with each line break and written
 // in each code into memory, and the backup name. The first byte chooses the
-// code and the line break; the rest is the entry list's text.
+// file's format; the rest is the entry list's text.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,10 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "dictionary/char_table.h"
 #include "dictionary/entry_list.h"
+#include "dictionary/file_format.h"
 #include "dictionary/reading_order.h"
 #include "dictionary/save_order.h"
 #include "dictionary/string_list_lb.h"
+#include "dictionary/unicode_text.h"
 #include "jconvert/jconvert.h"
 #include "platform/byte_sink.h"
 #include "platform/errors.h"
@@ -61,10 +64,14 @@ std::string ModelBackupName(std::string_view path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  // Codes 0..7 include the ones that write the text as composed (ASCII,
-  // binary, old JIS, undecided) and one that is no code at all.
-  const std::int32_t charCode = data[0] & 7;
-  const std::int32_t returnCode = (data[0] >> 3) & 7;  // 4..7: no style, CR LF
+  // Every code from ASCII to UTF-8, every line-break style and values past
+  // them (CR LF), a byte-order mark or none, either JIS one-byte escape.
+  yomiku::dictionary::FileFormat format;
+  format.charCode = data[0] & 7;
+  format.returnCode = (data[0] >> 3) & 7;
+  format.bom = (data[0] & 0x40) != 0;
+  format.jisAscii = (data[0] & 0x80) != 0 ? jc::JisAscii::Ascii : jc::JisAscii::Roman;
+  const std::int32_t returnCode = format.returnCode;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   Check(yomiku::dictionary::BackupFileName(text) == ModelBackupName(text));
@@ -108,17 +115,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Check(output.GetTextStrLB(returnCode) == composed);
 
-  // Into memory: the composed text converted as a whole, in one piece.
-  const std::string file = jc::ConvertCharCode(composed, charCode);
-  MemorySink sink(file.size() + 1);
-  output.SaveToStreamLB(sink, charCode, returnCode);
-  Check(sink.bytes() == file);
+  // Into memory: the encoder's bytes of the whole text, in one piece, or
+  // nothing at all when a character cannot be held.
+  const yomiku::dictionary::CharTable table;
+  const yomiku::dictionary::EncodedText encoded =
+      yomiku::dictionary::EncodeFileText(composed, format, table);
+  MemorySink sink(encoded.bytes.size() + 1);
+  try {
+    output.SaveToStreamLB(sink, format, table);
+    Check(encoded.unheldAt == yomiku::dictionary::kNoPosition);
+    Check(sink.bytes() == encoded.bytes);
+    if (format.charCode == jc::ccSjis) Check(sink.bytes() == composed);
+  } catch (const yomiku::platform::EConvertError&) {
+    Check(encoded.unheldAt != yomiku::dictionary::kNoPosition && sink.bytes().empty());
+    return 0;
+  }
 
   // A sink that takes less is an error, never a silent short file.
-  if (!file.empty()) {
-    MemorySink full(file.size() - 1);
+  if (!encoded.bytes.empty()) {
+    MemorySink full(encoded.bytes.size() - 1);
     try {
-      output.SaveToStreamLB(full, charCode, returnCode);
+      output.SaveToStreamLB(full, format, table);
       Check(false);
     } catch (const yomiku::platform::EWriteError&) {
     }
