@@ -37,8 +37,16 @@ class OuterSizeFilter : public QObject {
 }  // namespace
 
 void SetOuterSize(QWidget* window, QSize outer) {
+  // A later size (the one kept from the last run) replaces a pending one.
+  const QString name = QStringLiteral("yomikuOuterSize");
+  for (QObject* pending : window->findChildren<QObject*>(name, Qt::FindDirectChildrenOnly)) {
+    window->removeEventFilter(pending);
+    delete pending;
+  }
   window->resize(outer);
-  window->installEventFilter(new OuterSizeFilter(window, outer));
+  auto* filter = new OuterSizeFilter(window, outer);
+  filter->setObjectName(name);
+  window->installEventFilter(filter);
 }
 
 }  // namespace yomiku::platform

@@ -10,7 +10,8 @@ class QWidget;
 namespace yomiku::platform {
 
 // Resizes window once, as soon as its frame is known, so that window and
-// frame together are outer. Without a frame the inside is outer already.
+// frame together are outer. Without a frame the inside is outer already. A
+// second call before that replaces the first.
 void SetOuterSize(QWidget* window, QSize outer);
 
 }  // namespace yomiku::platform

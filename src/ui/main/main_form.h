@@ -251,6 +251,9 @@ class TmainForm : public QMainWindow {
   }
 
   bool closed_ = false;
+  // The window's place and size in the settings file (main_form_placement.cpp).
+  void readWindowPlacement(const yomiku::platform::IniFile& ini);
+  void writeWindowPlacement(yomiku::platform::IniFile& ini) const;
   // The settings file's error reported at start-up: the close does not report
   // the same again.
   std::string settingsFailureShown_;

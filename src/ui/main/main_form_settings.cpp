@@ -70,6 +70,7 @@ void TmainForm::LoadSettings() {
   try {
     readSettings(*ini, c);
     c.ApplyButtonClick();
+    readWindowPlacement(*ini);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -139,6 +140,7 @@ void TmainForm::SaveSettings() {
   ini.writeColor(kColor, "ColorOddLine", c.colorOddLineLabel->color());
   ini.writeColor(kColor, "ColorEvenLine", c.colorEvenLineLabel->color());
   ini.writeColor(kColor, "ColorEmptyLine", c.colorEmptyLineLabel->color());
+  writeWindowPlacement(ini);
   try {
     keepSettingsNotReadWhole(ini);
     ini.updateFile();

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <cerrno>
 #include <functional>
 
@@ -62,7 +64,57 @@ TEST_F(SettingsTest, FirstStartCreatesAnEmptyFileAndFirstCloseWritesEveryKey) {
   EXPECT_EQ(c().ptpxLabel->text(), QStringLiteral("pt"));
   const std::string expected = ReadFileBytes(kFirstClose);
   ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(closeAndRead(), expected);
+  // The window's place follows the seventeen keys in a section of its own.
+  const QRect outer = form->frameGeometry();
+  EXPECT_EQ(closeAndRead(), expected + "[Window]\r\nLeft=" + std::to_string(outer.left()) +
+                                "\r\nTop=" + std::to_string(outer.top()) +
+                                "\r\nWidth=" + std::to_string(outer.width()) + "\r\nHeight=" +
+                                std::to_string(outer.height()) + "\r\nMaximized=0\r\n\r\n");
+}
+
+TEST_F(SettingsTest, WindowComesBackWhereItWasWhenThatIsOnAScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct {
+    const char* what;
+    std::string section;
+    QRect placed;  // empty: the designed place and size
+    bool maximized;
+  } cases[] = {
+      {"kept", "Left=30\r\nTop=40\r\nWidth=400\r\nHeight=300\r\n", {30, 40, 400, 300}, false},
+      {"keys in any case",
+       "left=30\r\nTOP=40\r\nwidth=400\r\nheight=300\r\n",
+       {30, 40, 400, 300},
+       false},
+      {"off every screen",
+       "Left=-9000\r\nTop=40\r\nWidth=400\r\nHeight=300\r\n",
+       {screen.center() - QPoint(199, 149), QSize(400, 300)},
+       false},
+      {"too small to be meant", "Left=30\r\nTop=40\r\nWidth=5\r\nHeight=300\r\n", {}, false},
+      {"not a number", "Left=30\r\nTop=40\r\nWidth=wide\r\nHeight=300\r\n", {}, false},
+      {"a size only", "Width=400\r\nHeight=300\r\n", {188, 98, 400, 300}, false},
+      {"maximized",
+       "Left=30\r\nTop=40\r\nWidth=400\r\nHeight=300\r\nMaximized=1\r\n",
+       {30, 40, 400, 300},
+       true},
+  };
+  for (const auto& c : cases) {
+    startWith("[Window]\r\n" + c.section);
+    const QRect designed(188, 98, 542, 585);
+    EXPECT_EQ(form->isMaximized(), c.maximized) << c.what;
+    // A maximized window has the screen's size; its own is for later.
+    if (c.maximized) continue;
+    EXPECT_EQ(form->frameGeometry(), c.placed.isEmpty() ? designed : c.placed) << c.what;
+  }
+  // What was read is written back, and the other settings are not touched.
+  startWith("[Window]\r\nLeft=30\r\nTop=40\r\nWidth=400\r\nHeight=300\r\n");
+  EXPECT_EQ(closeAndRead(),
+            "[Window]\r\nLeft=30\r\nTop=40\r\nWidth=400\r\nHeight=300\r\nMaximized=0\r\n\r\n" +
+                ReadFileBytes(kFirstClose));
+  // A maximized window keeps its place for when it is restored.
+  const std::string maximized =
+      "[Window]\r\nLeft=30\r\nTop=40\r\nWidth=400\r\nHeight=300\r\nMaximized=1\r\n\r\n";
+  startWith(maximized);
+  EXPECT_EQ(closeAndRead(), maximized + ReadFileBytes(kFirstClose));
 }
 
 TEST_F(SettingsTest, ValuesAreReadBoundedAppliedAndWrittenBack) {
