@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "jconvert/sjis_literal.h"
+#include "platform/qt/run_with_progress.h"
 #include "platform/qt/sjis_qstring.h"
 
 namespace yomiku::platform {
@@ -143,6 +144,11 @@ void QtUiServices::restoreCursor() {
   if (busyDepth_ == 0) return;
   --busyDepth_;
   QApplication::restoreOverrideCursor();
+}
+
+void QtUiServices::runLongWork(QWidget* parent, const QString& text,
+                               const std::function<void()>& work) {
+  RunWithProgress(parent, applicationTitle(), text, work);
 }
 
 }  // namespace yomiku::platform

@@ -19,6 +19,8 @@ class QtUiServices : public UiServices {
   void beep() override;
   void setBusyCursor() override;
   void restoreCursor() override;
+  void runLongWork(QWidget* parent, const QString& text,
+                   const std::function<void()>& work) override;
 
  private:
   int busyDepth_ = 0;

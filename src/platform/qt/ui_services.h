@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -49,6 +50,18 @@ class UiServices {
 
   virtual void setBusyCursor() = 0;
   virtual void restoreCursor() = 0;
+
+  // Runs work to its end and rethrows what it threw. A load, save or merge
+  // of a large dictionary goes through here: the Qt services run it on a
+  // thread of its own while the window keeps repainting (taking no input),
+  // with a progress box captioned text once it has taken a second. By
+  // default it runs in the caller, as a test wants it.
+  virtual void runLongWork(QWidget* parent, const QString& text,
+                           const std::function<void()>& work) {
+    (void)parent;
+    (void)text;
+    work();
+  }
 };
 
 // Restores the cursor however the scope is left.

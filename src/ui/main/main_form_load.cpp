@@ -25,7 +25,12 @@ void TmainForm::FileOpenMenuItemClick() {
 void TmainForm::LoadDictionaryFile(const std::filesystem::path& file) {
   DebugOut(u8"ファイル読み込み中"_sjis);
   const yomiku::platform::BusyCursor busy(services);
-  std::string bytes = yomiku::platform::ReadWholeFile(file);
+
+  // Reading and loading each run as long work, so that the window repaints
+  // meanwhile; the pane shows the read's end as soon as it is over.
+  const QString working = yomiku::platform::ToQString(u8"辞書を読み込んでいます"_sjis);
+  std::string bytes;
+  services.runLongWork(this, working, [&] { bytes = yomiku::platform::ReadWholeFile(file); });
   DebugOut(u8"完了"_sjis);
 
   // The new list is built apart, so that a load that fails part-way (too
@@ -33,8 +38,10 @@ void TmainForm::LoadDictionaryFile(const std::filesystem::path& file) {
   yomiku::dictionary::LoadedDictionary loaded;
   try {
     DebugPassLog pass(*this);
-    loaded =
-        yomiku::dictionary::LoadDictionary(std::move(bytes), pass.logger(), pass.beepQuestion());
+    services.runLongWork(this, working, [&] {
+      loaded =
+          yomiku::dictionary::LoadDictionary(std::move(bytes), pass.logger(), pass.beepQuestion());
+    });
   } catch (const std::length_error&) {
     throw yomiku::platform::EConvertError(yomiku::platform::FormatMessage(
         u8"ファイル %s は大きすぎて読み込めません"_sjis, yomiku::platform::PathForMessage(file)));

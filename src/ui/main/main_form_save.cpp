@@ -40,12 +40,16 @@ void TmainForm::SaveMenuItemClick() {
       configForm != nullptr ? configForm->ReturnCodeComboBox->currentIndex() : 0);
 
   const yomiku::platform::BusyCursor busy(services);
-  const TStringListLB output = [&] {
+  // One long work, so that the window repaints meanwhile.
+  auto backup = TStringListLB::Backup{};
+  {
     DebugPassLog pass(*this);
-    return yomiku::dictionary::BuildSaveList(*dictList, pass.logger());
-  }();
-  DebugOut(u8"保存中"_sjis);
-  const auto backup = output.SaveToFileLB(*target, format, *charTable, keepBackup);
+    services.runLongWork(this, yomiku::platform::ToQString(u8"辞書を保存しています"_sjis), [&] {
+      const TStringListLB output = yomiku::dictionary::BuildSaveList(*dictList, pass.logger());
+      pass.logger()(u8"保存中"_sjis);
+      backup = output.SaveToFileLB(*target, format, *charTable, keepBackup);
+    });
+  }
   if (backup == TStringListLB::Backup::SameAsTarget) {
     DebugOut(
         u8"保存先がバックアップファイルと同じ名前なので、バックアップを作らずに保存しました"_sjis);
