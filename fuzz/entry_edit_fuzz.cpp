@@ -123,9 +123,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!word.empty() && !dict::HoldsFieldBreak(word) && !dict::ContainsBlank(word)) {
     dict::EntryList list;
     list.setText(parts[3]);
-    list.sort();
     std::vector<std::string> before;
     for (std::int32_t i = 0; i < list.count(); ++i) before.emplace_back(list.line(i));
+    // Sorted here rather than by the list's own sort, whose tables for large
+    // lists cost a small one many times what the rest of a run does.
+    std::sort(before.begin(), before.end(), [](const std::string& a, const std::string& b) {
+      return dict::CompareLines(a, b) < 0;
+    });
+    list.clear();
+    for (const std::string& line : before) list.add(line);
     const std::int32_t index = dict::AddReading(list, word);
     Check(list.count() == static_cast<std::int32_t>(before.size()) + 1);
     Check(index >= 0 && index < list.count());
