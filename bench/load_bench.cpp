@@ -9,6 +9,7 @@
 //   once beside the file's size;
 // - as whole processes: load_file FILE beside
 //     iconv -f <the file's code> -t SHIFT_JIS FILE | LC_ALL=C sort > /dev/null
+//   (-t CP932 from UTF-8: nkf's forms such as U+2014 have no SHIFT_JIS code)
 //   and beside LC_ALL=C sort FILE > /dev/null and cat FILE > /dev/null.
 //
 // A ratio is ours over the peer's time: below 1 is faster. Then the window's
@@ -26,10 +27,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dict_generator.h"
 #include "dictionary/load_dictionary.h"
+#include "dictionary/unicode_text.h"
 #include "heap_peak.h"
 #include "jconvert/jconvert.h"
 #include "peer_tools.h"
@@ -164,7 +167,9 @@ void InProcessRow(const Input& in) {
 void ProcessRow(const Input& in, const std::filesystem::path& loadFile) {
   const int runs = in.bytes > 20'000'000 ? 5 : 11;
   const std::string ours = Q(loadFile) + " " + Q(in.path);
-  const std::string pipe = std::string("iconv -f ") + in.iconvName + " -t SHIFT_JIS " + Q(in.path) +
+  const std::string target =
+      std::string_view(in.iconvName) == "UTF-8" ? " -t CP932 " : " -t SHIFT_JIS ";
+  const std::string pipe = std::string("iconv -f ") + in.iconvName + target + Q(in.path) +
                            " | LC_ALL=C sort > /dev/null";
   const std::string sort = "LC_ALL=C sort " + Q(in.path) + " > /dev/null";
   const std::string cat = "cat " + Q(in.path) + " > /dev/null";
@@ -197,6 +202,10 @@ std::size_t ResidentBytes() {
   return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
+std::string ToUtf8(std::string_view sjis) {
+  return dict::SjisToUtf8Text(sjis, dict::CharTable()).bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,7 +232,8 @@ int main(int argc, char** argv) {
     std::string (*fromSjis)(std::string_view);
   } codes[] = {{"Shift_JIS", "SHIFT_JIS", true, nullptr},
                {"EUC-JP", "EUC-JP", true, &jc::SjisToEuc},
-               {"JIS", "ISO-2022-JP", false, &jc::SjisToJis}};
+               {"JIS", "ISO-2022-JP", false, &jc::SjisToJis},
+               {"UTF-8", "UTF-8", true, &ToUtf8}};
   struct Order {
     const char* name;
     bench::EntryOrder order;

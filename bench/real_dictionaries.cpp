@@ -5,6 +5,7 @@
 #include <string>
 
 #include "jconvert/jconvert.h"
+#include "jconvert/unicode.h"
 
 namespace yomiku::bench {
 
@@ -32,7 +33,8 @@ std::vector<RealDictionary> RealDictionaries() {
     std::int32_t charCode;
   } codes[] = {{"Shift_JIS", "sjis", "SHIFT_JIS", jconvert::ccSjis},
                {"EUC-JP", "euc", "EUC-JP", jconvert::ccEuc},
-               {"JIS", "jis", "ISO-2022-JP", jconvert::ccJis}};
+               {"JIS", "jis", "ISO-2022-JP", jconvert::ccJis},
+               {"UTF-8", "utf8", "UTF-8", jconvert::ccUtf8}};
   std::vector<RealDictionary> list;
   for (const Code& code : codes) {
     for (const char* size : {"", "10"}) {

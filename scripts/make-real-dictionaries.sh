@@ -7,7 +7,7 @@
 #
 #   scripts/make-real-dictionaries.sh FOLDER
 #
-# Writes FOLDER/real-{euc,sjis,jis}.dict and FOLDER/real10-{euc,sjis,jis}.dict;
+# Writes FOLDER/real-{euc,sjis,jis,utf8}.dict and FOLDER/real10-{euc,sjis,jis,utf8}.dict;
 # a second run with the same sources does nothing. Needs skkdic,
 # cmigemo-common, nkf and gawk (scripts/bench.sh installs them).
 set -euo pipefail
@@ -21,7 +21,7 @@ for tool in nkf gawk perl; do
   command -v "$tool" >/dev/null || { echo "make-real-dictionaries: $tool is missing" >&2; exit 1; }
 done
 mkdir -p "$out"
-[ -s "$out/real10-jis.dict" ] && [ "$out/real10-jis.dict" -nt "$source" ] && exit 0
+[ -s "$out/real10-utf8.dict" ] && [ "$out/real10-utf8.dict" -nt "$source" ] && exit 0
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -42,5 +42,6 @@ for size in "" 10; do
   nkf -e < "$tmp/base$size" > "$out/real$size-euc.dict"
   nkf -s < "$tmp/base$size" > "$out/real$size-sjis.dict"
   nkf -j < "$tmp/base$size" > "$out/real$size-jis.dict"
+  nkf -w < "$tmp/base$size" > "$out/real$size-utf8.dict"
 done
 ls -l "$out"/real*.dict
