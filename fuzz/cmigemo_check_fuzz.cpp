@@ -1,0 +1,43 @@
+// The cmigemo check on the fuzzer's bytes as a file, and the window's step
+// through the problems of the list a load makes of them: nothing may crash,
+// the count must be what was told, and the lines must come in order.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "dictionary/cmigemo_check.h"
+#include "dictionary/load_dictionary.h"
+
+namespace dict = yomiku::dictionary;
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::int64_t told = 0;
+  std::int64_t last = 1;
+  const std::int64_t count = dict::CheckDictionaryFile(
+      text, [&](std::int64_t line, dict::Problem problem, std::string_view detail) {
+        ++told;
+        Check(line >= last && line <= static_cast<std::int64_t>(size));
+        last = line;
+        Check(!dict::DescribeProblem(problem, detail).empty());
+      });
+  Check(count == told);
+
+  const dict::EntryList list = dict::LoadDictionary(std::string(text), nullptr, nullptr).entries;
+  std::int32_t start = 0;
+  while (const std::optional<dict::EntryProblem> found = dict::FindNextProblem(list, start)) {
+    Check(found->index >= start && found->index < list.count());
+    start = found->index + 1;
+  }
+  return 0;
+}

@@ -1,0 +1,69 @@
+// What cmigemo would misread in a dictionary file. cmigemo reads the file
+// line by line without a word of warning: a line without TAB takes the next
+// line's words, a CR stays in the last word, a reading with capitals is
+// never reached because queries are lowercased. The check names each such
+// place and says what cmigemo does there, so that the file can be mended
+// before a search quietly fails.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dictionary/entry_list.h"
+
+namespace yomiku::dictionary {
+
+enum class Problem {
+  NoTab,              // a reading followed by more lines, without TAB
+  NoWords,            // a reading without words at the end of the file, or "r TAB"
+  EmptyWord,          // two TABs in a row, or a TAB at the end after words
+  RepeatedWord,       // detail: the word
+  BlankEdgedReading,  // detail: the reading
+  BlankEdgedWord,     // detail: the word
+  CapitalInReading,   // detail: the reading
+  CommentLine,        // ";" first
+  InvalidBytes,       // not valid in the file's code
+  NulByte,
+  ByteOrderMark,
+  CrLfBreaks,  // once for the file, at the first
+  CrBreaks,    // once for the file, at the first
+};
+
+// The message of a problem (Shift_JIS): what is wrong and what cmigemo does
+// with it; detail as the enum says, in Shift_JIS.
+std::string DescribeProblem(Problem problem, std::string_view detail);
+
+// problem, detail (see Problem)
+using ProblemReport = std::function<void(Problem, std::string_view)>;
+
+// The problems of one entry line (Shift_JIS, no line break): a missing TAB,
+// empty and repeated words, blank edges (see IsBlankEdged), capitals in the
+// reading, a comment, bytes that are not Shift_JIS. followed: a line that is
+// not empty comes after it in the file, whose reading cmigemo then loses.
+void CheckEntryLine(std::string_view line, bool followed, const ProblemReport& report);
+
+// line (from 1, as the file counts its lines: CR LF, CR and LF each end one),
+// problem, detail
+using FileProblemReport = std::function<void(std::int64_t, Problem, std::string_view)>;
+
+// The problems of a whole file as it is on disk, in line order: those of each
+// line, bytes that are not valid in the code the file is read in, a NUL, a
+// byte-order mark, CR LF or CR line breaks. Gives the number of problems.
+std::int64_t CheckDictionaryFile(std::string_view bytes, const FileProblemReport& report);
+
+struct EntryProblem {
+  std::int32_t index;
+  Problem problem;
+  std::string detail;
+};
+
+// The first entry from start on (start >= 0) whose line has a problem, with
+// its first problem; nothing when none has. A line of the list has no line
+// break and its reading-only lines get their TAB on save, so a line without
+// TAB counts as a reading without words.
+std::optional<EntryProblem> FindNextProblem(const EntryList& list, std::int32_t start);
+
+}  // namespace yomiku::dictionary

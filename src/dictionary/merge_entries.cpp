@@ -1,0 +1,351 @@
+#include "dictionary/merge_entries.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include "dictionary/entry_list_builder.h"
+#include "dictionary/reading_order.h"
+
+namespace yomiku::dictionary {
+
+namespace {
+
+// Calls field(view) for each TAB-separated field after the reading, empty
+// ones included; a line without TAB has none.
+template <typename Field>
+void ForEachWordField(std::string_view line, Field&& field) {
+  std::size_t tab = line.find('\t');
+  while (tab != std::string_view::npos) {
+    const std::size_t start = tab + 1;
+    tab = line.find('\t', start);
+    field(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+  }
+}
+
+// The words of one reading. Most readings have a handful, which a linear
+// scan beats any hashing for; a reading with many (SKK gives some hundreds)
+// gets an index.
+class WordSet {
+ public:
+  bool contains(std::string_view word) const {
+    if (!index_.empty()) return index_.contains(word);
+    return std::find(words_.begin(), words_.end(), word) != words_.end();
+  }
+  void add(std::string_view word) {
+    words_.push_back(word);
+    if (!index_.empty()) {
+      index_.insert(word);
+    } else if (words_.size() > kLinearLimit) {
+      index_.insert(words_.begin(), words_.end());
+    }
+  }
+  // Adds word unless it is there; true when it was added.
+  bool insert(std::string_view word) {
+    if (contains(word)) return false;
+    add(word);
+    return true;
+  }
+  void clear() {
+    words_.clear();
+    // Clearing a set keeps its buckets and zeroes them all, which would cost
+    // every later reading the size of the largest.
+    if (!index_.empty()) index_ = {};
+  }
+  const std::vector<std::string_view>& words() const { return words_; }
+
+ private:
+  static constexpr std::size_t kLinearLimit = 24;
+  std::vector<std::string_view> words_;
+  std::unordered_set<std::string_view> index_;
+};
+
+// Readings compared as if each were followed by its TAB: the order of a
+// sorted list's readings (see CompareLines) whatever bytes they hold, as long
+// as every line has its TAB.
+int CompareReadings(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  // memcmp compares bytes as unsigned char.
+  if (const int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n); c != 0) return c < 0 ? -1 : 1;
+  if (a.size() == b.size()) return 0;
+  const auto next = [&](std::string_view longer) { return static_cast<unsigned char>(longer[n]); };
+  if (a.size() < b.size()) return '\t' < next(b) ? -1 : 1;
+  return next(a) < '\t' ? -1 : 1;
+}
+
+// A list read in reading order, the lines of one reading in list order. A
+// list straight from a load is in that order already and is read as it is;
+// any other (SKK's lines in file order, a list with a reading-only line
+// before a reading that continues with a control byte) is read through a
+// stable sort of its indices.
+class Source {
+ public:
+  Source(const EntryList& list, bool fromBase) : list_(list), fromBase_(fromBase) {
+    const std::int32_t n = list.count();
+    bool ordered = true;
+    for (std::int32_t i = 1; i < n && ordered; ++i) {
+      ordered = CompareReadings(ReadingOf(list.line(i - 1)), ReadingOf(list.line(i))) <= 0;
+    }
+    if (!ordered) {
+      // Each reading found once, not once per comparison; its first bytes as
+      // a number decide most comparisons. A merge sort, since SKK's lines
+      // come in long runs, half of them backwards, which drive a quicksort to
+      // its worst.
+      order_.reserve(static_cast<std::size_t>(n));
+      for (std::int32_t i = 0; i < n; ++i) {
+        const std::string_view reading = ReadingOf(list.line(i));
+        order_.push_back({PrefixKey(reading), reading, i});
+      }
+      std::stable_sort(order_.begin(), order_.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return CompareReadings(a.reading, b.reading) < 0;
+      });
+    }
+    settle();
+  }
+
+  bool fromBase() const { return fromBase_; }
+  bool done() const { return at_ >= list_.count(); }
+  std::int32_t headIndex() const { return headIndex_; }
+  std::string_view head() const { return head_; }
+  std::string_view headReading() const { return headReading_; }
+  void next() {
+    ++at_;
+    settle();
+  }
+
+ private:
+  struct Keyed {
+    std::uint64_t prefix;
+    std::string_view reading;
+    std::int32_t index;
+  };
+
+  // The first eight bytes of the reading and its TAB, the first byte
+  // highest: numbers in the order of CompareReadings.
+  static std::uint64_t PrefixKey(std::string_view reading) {
+    std::uint64_t key = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+      const std::uint64_t b = k < reading.size()    ? static_cast<unsigned char>(reading[k])
+                              : k == reading.size() ? std::uint64_t{'\t'}
+                                                    : 0;
+      key = key << 8 | b;
+    }
+    return key;
+  }
+
+  void settle() {
+    if (done()) return;
+    if (order_.empty()) {
+      // The lines ahead of a sorted list lie scattered in memory.
+      if (at_ + 16 < list_.count()) __builtin_prefetch(list_.line(at_ + 16).data());
+      headIndex_ = at_;
+      head_ = list_.line(at_);
+      headReading_ = ReadingOf(head_);
+    } else {
+      const Keyed& keyed = order_[static_cast<std::size_t>(at_)];
+      headIndex_ = keyed.index;
+      head_ = list_.line(keyed.index);
+      headReading_ = keyed.reading;
+    }
+  }
+
+  const EntryList& list_;
+  bool fromBase_;
+  std::vector<Keyed> order_;  // empty: the list's own order
+  std::int32_t at_ = 0;
+  std::int32_t headIndex_ = 0;
+  std::string_view head_;
+  std::string_view headReading_;
+};
+
+// Walks the sources together, one reading at a time, the smallest first.
+// line(text, fromBase, index) gets each line of a reading, the base's first,
+// then end(reading).
+class ReadingWalk {
+ public:
+  explicit ReadingWalk(std::vector<Source>& sources) : sources_(sources) {}
+
+  template <typename Line, typename End>
+  void run(Line&& line, End&& end) {
+    while (true) {
+      std::string_view reading;
+      bool any = false;
+      for (const Source& source : sources_) {
+        if (source.done()) continue;
+        const std::string_view r = source.headReading();
+        if (!any || CompareReadings(r, reading) < 0) reading = r;
+        any = true;
+      }
+      if (!any) return;
+      // The reading is a view into a head line, which stays where it is.
+      for (Source& source : sources_) {
+        while (!source.done() && source.headReading() == reading) {
+          line(source.head(), source.fromBase(), source.headIndex());
+          source.next();
+        }
+      }
+      end(reading);
+    }
+  }
+
+ private:
+  std::vector<Source>& sources_;
+};
+
+// The words of one reading as the walk meets them, and the counts.
+class ReadingWords {
+ public:
+  void start() {
+    first_ = {};
+    haveFirst_ = false;
+    rewrite_ = false;
+    words_.clear();
+  }
+
+  void add(std::string_view line, bool fromBase, std::int32_t index, MergeResult& counts) {
+    if (!haveFirst_) {
+      firstIndex_ = index;
+      addFirst(line, fromBase, counts);
+      return;
+    }
+    // A second line of the base's is lost whatever it brings; a line of
+    // another changes the entry only by a word it adds.
+    if (fromBase) rewrite_ = true;
+    ForEachWordField(line, [&](std::string_view word) {
+      if (word.empty()) return;
+      if (!words_.insert(word)) {
+        if (fromBase) ++counts.duplicatesDropped;
+        return;
+      }
+      rewrite_ = true;
+      if (!fromBase) ++counts.wordsAdded;
+    });
+  }
+
+  bool firstFromBase() const { return firstFromBase_; }
+  std::int32_t firstIndex() const { return firstIndex_; }
+  bool rewritten() const { return rewrite_; }
+
+  // The reading's line: the first line as it was, or its words written anew.
+  // Every line gets its TAB, which a save would give it anyway and which keeps
+  // the result in reading order.
+  std::string_view line(std::string_view reading, std::string& buffer) const {
+    if (!rewrite_ && first_.size() != reading.size()) return first_;
+    buffer.assign(reading);
+    buffer += '\t';
+    for (const std::string_view word : words_.words()) {
+      buffer += word;
+      buffer += '\t';
+    }
+    if (!words_.words().empty()) buffer.pop_back();
+    return buffer;
+  }
+
+ private:
+  void addFirst(std::string_view line, bool fromBase, MergeResult& counts) {
+    first_ = line;
+    haveFirst_ = true;
+    firstFromBase_ = fromBase;
+    std::int32_t distinct = 0;
+    std::int32_t fields = 0;
+    std::int32_t twice = 0;
+    bool empty = false;
+    ForEachWordField(line, [&](std::string_view word) {
+      ++fields;
+      if (word.empty()) {
+        empty = true;
+      } else if (words_.insert(word)) {
+        ++distinct;
+      } else {
+        ++twice;
+      }
+    });
+    if (fromBase) {
+      counts.duplicatesDropped += twice;
+      rewrite_ = twice > 0;
+    } else {
+      ++counts.readingsAdded;
+      counts.wordsAdded += distinct;
+      // "r TAB" is how a reading without words is stored, not an empty word.
+      rewrite_ = twice > 0 || (empty && fields > 1) || (empty && distinct > 0);
+    }
+  }
+
+  std::string_view first_;
+  std::int32_t firstIndex_ = -1;
+  bool haveFirst_ = false;
+  bool firstFromBase_ = false;
+  bool rewrite_ = false;
+  WordSet words_;
+};
+
+}  // namespace
+
+MergeResult MergeEntries(const EntryList& base, const std::vector<const EntryList*>& others) {
+  MergeResult result;
+  std::vector<Source> sources;
+  sources.reserve(others.size() + 1);
+  sources.emplace_back(base, true);
+  for (const EntryList* other : others) sources.emplace_back(*other, false);
+
+  std::size_t bytes = base.memoryBytes();
+  for (const EntryList* other : others) bytes += other->memoryBytes();
+  EntryListBuilder merged(bytes);
+  ReadingWords words;
+  std::string buffer;
+  ReadingWalk(sources).run(
+      [&](std::string_view line, bool fromBase, std::int32_t index) {
+        words.add(line, fromBase, index, result);
+      },
+      [&](std::string_view reading) {
+        if (words.rewritten() || !words.firstFromBase()) {
+          result.changes.push_back(
+              {merged.count(), words.firstFromBase() ? words.firstIndex() : -1});
+        }
+        merged.add(words.line(reading, buffer));
+        words.start();
+      });
+  result.entries = merged.finish();
+  return result;
+}
+
+EntryList DiffEntries(const EntryList& base, const EntryList& mine) {
+  std::vector<Source> sources;
+  sources.emplace_back(base, true);
+  sources.emplace_back(mine, false);
+  EntryListBuilder lacking;
+  WordSet known;
+  bool inBase = false;
+  bool inMine = false;
+  std::string line;
+  ReadingWalk(sources).run(
+      [&](std::string_view entry, bool fromBase, std::int32_t) {
+        if (fromBase) {
+          inBase = true;
+        } else {
+          inMine = true;
+        }
+        ForEachWordField(entry, [&](std::string_view word) {
+          if (word.empty() || !known.insert(word) || fromBase) return;
+          line += '\t';
+          line += word;
+        });
+      },
+      [&](std::string_view reading) {
+        // A reading base lacks comes even without words.
+        if (inMine && (!inBase || !line.empty())) {
+          std::string entry(reading);
+          entry += line.empty() ? std::string("\t") : line;
+          lacking.add(entry);
+        }
+        known.clear();
+        line.clear();
+        inBase = inMine = false;
+      });
+  return lacking.finish();
+}
+
+}  // namespace yomiku::dictionary

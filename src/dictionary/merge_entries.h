@@ -1,0 +1,52 @@
+// Merging dictionaries: every reading of all the lists, and for each reading
+// its words in the order they are first met (the base's first), each word
+// once. This is what users do after the system dictionary is regenerated:
+// their own words go back in without disturbing the words already there.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "dictionary/entry_list.h"
+
+namespace yomiku::dictionary {
+
+// One entry line the merge wrote: its index in the result, and the index of
+// the base's line it replaces, -1 for a reading the base did not have. Plain
+// indices: a merge that brings a whole dictionary changes every line, and
+// copies of them all would double what the merge costs.
+struct MergeChange {
+  std::int32_t index;
+  std::int32_t baseIndex;
+};
+
+struct MergeResult {
+  // Every reading once, in reading order (as a load would sort them).
+  EntryList entries;
+  std::int32_t readingsAdded = 0;
+  std::int32_t wordsAdded = 0;
+  // Words the base held twice for one reading; the merged line keeps the
+  // first.
+  std::int32_t duplicatesDropped = 0;
+  // The lines that differ from the base, in reading order. A base line that
+  // gains nothing and holds no word twice stays byte for byte as it was
+  // (a reading-only line gets its TAB, as a save gives it, without counting
+  // as a change).
+  std::vector<MergeChange> changes;
+};
+
+// A word is a non-empty field after the reading (fields are separated by
+// TABs); empty fields hold nothing, so a line the merge writes has none. The
+// lists may be in any order and may hold a reading on several lines; the
+// lines of one reading count in list order. The lists must stay unchanged
+// while this runs; the result owns its bytes.
+MergeResult MergeEntries(const EntryList& base, const std::vector<const EntryList*>& others);
+
+// The readings and words of mine that base lacks, one line per reading in
+// reading order: a reading base does not have comes with all its words (or
+// alone when it has none), a reading base has comes with only the words base
+// lacks, or not at all. Merging the result into base gives back every word of
+// mine.
+EntryList DiffEntries(const EntryList& base, const EntryList& mine);
+
+}  // namespace yomiku::dictionary

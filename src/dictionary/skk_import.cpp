@@ -1,0 +1,160 @@
+#include "dictionary/skk_import.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "dictionary/entry_list_builder.h"
+#include "dictionary/line_end.h"
+
+namespace yomiku::dictionary {
+
+namespace {
+
+bool isLeadByte(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// The start of the last character of text (not empty), read as Shift_JIS from
+// its start: a final byte may be the second of a pair, and 0x61-0x7A ("a"-"z")
+// is a valid second byte.
+std::size_t lastCharStart(std::string_view text) {
+  std::size_t i = 0;
+  while (true) {
+    const std::size_t length =
+        isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    if (i + length >= text.size()) return i;
+    i += length;
+  }
+}
+
+// SKK-JISYO.L opens with some 2,000 bytes of comments.
+constexpr std::size_t kLookAhead = 64 * 1024;
+
+bool isSpecialEdge(char c) {
+  return c == '<' || c == '>' || c == '?';
+}
+
+bool allAscii(std::string_view text) {
+  for (const char c : text) {
+    if (c < ' ' || c > '~') return false;
+  }
+  return true;
+}
+
+// Appends key with A-Z lowered; the second byte of a pair stays.
+void appendLowered(std::string& out, std::string_view key) {
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const auto b = static_cast<unsigned char>(key[i]);
+    if (isLeadByte(b) && i + 1 < key.size()) {
+      out += key[i];
+      out += key[++i];
+    } else {
+      out += b >= 'A' && b <= 'Z' ? static_cast<char>(b + ('a' - 'A')) : key[i];
+    }
+  }
+}
+
+bool isLisp(std::string_view candidate) {
+  if (candidate.size() < 3 || candidate.front() != '(' || candidate.back() != ')') return false;
+  const char c = candidate[1];
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+}  // namespace
+
+namespace {
+
+// SkkLineToEntry into entry (cleared first); false when the line gives none.
+bool appendEntry(std::string_view line, std::string& entry) {
+  entry.clear();
+  if (line.empty() || line.front() == ';') return false;
+  const std::size_t space = line.find(' ');
+  if (space == 0 || space == std::string_view::npos) return false;
+  std::string_view key = line.substr(0, space);
+  // A TAB would end the reading inside the key.
+  if (key.find('\t') != std::string_view::npos) return false;
+  std::string_view value = line.substr(space);
+  value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
+  if (isSpecialEdge(key.front()) || isSpecialEdge(key.back())) return false;
+  const bool numberKey = key.find('#') != std::string_view::npos;
+  if (const std::size_t last = lastCharStart(key);
+      last + 1 == key.size() && key.back() >= 'a' && key.back() <= 'z' && !allAscii(key)) {
+    key.remove_suffix(1);
+  }
+  if (key.empty()) return false;
+
+  if (value.starts_with('/')) value.remove_prefix(1);
+  if (value.ends_with('/')) value.remove_suffix(1);
+  appendLowered(entry, key);
+  const std::size_t readingEnd = entry.size();
+  while (!value.empty()) {
+    const std::size_t slash = value.find('/');
+    std::string_view candidate = value.substr(0, slash);
+    value.remove_prefix(slash == std::string_view::npos ? value.size() : slash + 1);
+    candidate = candidate.substr(0, candidate.find(';'));
+    if (candidate.empty() || isLisp(candidate)) continue;
+    if (numberKey && candidate.find('#') != std::string_view::npos) continue;
+    // A TAB would end the word in the entry line, as the scripts' line has
+    // it: the pieces become words of their own.
+    while (!candidate.empty()) {
+      const std::size_t tab = candidate.find('\t');
+      if (tab != 0) {
+        entry += '\t';
+        entry += candidate.substr(0, tab);
+      }
+      candidate.remove_prefix(tab == std::string_view::npos ? candidate.size() : tab + 1);
+    }
+  }
+  return entry.size() != readingEnd;
+}
+
+// Calls each(line) for the lines of text as EntryList::setText splits them.
+template <typename Each>
+void forEachLine(std::string_view text, Each&& each) {
+  text = text.substr(0, text.find('\0'));
+  while (!text.empty()) {
+    const std::size_t end = LineEnd(text, 0);
+    each(text.substr(0, end));
+    std::size_t next = end + 1;
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++next;
+    text.remove_prefix(std::min(next, text.size()));
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> SkkLineToEntry(std::string_view line) {
+  std::string entry;
+  if (!appendEntry(line, entry)) return std::nullopt;
+  return entry;
+}
+
+EntryList SkkTextToEntries(std::string_view text) {
+  EntryListBuilder entries(text.size());
+  std::string entry;
+  forEachLine(text, [&](std::string_view line) {
+    if (appendEntry(line, entry)) entries.add(entry);
+  });
+  return entries.finish();
+}
+
+bool LooksLikeSkk(std::string_view text) {
+  // SKK's files open with comments, the okuri-ari line among them, so the
+  // first entry decides: a large migemo-dict is not read to its end.
+  bool skk = false;
+  bool decided = false;
+  forEachLine(text.substr(0, std::min(text.size(), kLookAhead)), [&](std::string_view line) {
+    if (decided) return;
+    if (line.starts_with(";; okuri-ari entries.")) {
+      skk = decided = true;
+    } else if (!line.empty() && line.front() != ';') {
+      const std::size_t space = line.find(" /");
+      skk = space != std::string_view::npos && space > 0 &&
+            line.find('\t') == std::string_view::npos && line.ends_with('/');
+      decided = true;
+    }
+  });
+  return skk;
+}
+
+}  // namespace yomiku::dictionary

@@ -1,0 +1,35 @@
+// SKK dictionaries (SKK-JISYO.*) made into Migemo's entries, by the rules
+// of the scripts Migemo's own dictionary is built with, so that a dictionary
+// built here holds the words those would give. Text is Shift_JIS.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dictionary/entry_list.h"
+
+namespace yomiku::dictionary {
+
+// The entry line of one SKK line ("key /cand/cand/"), or nothing when the
+// line gives none: a comment (";" first), a line without "key SPACE", a key
+// that begins or ends with "<", ">" or "?" (prefixes, suffixes and
+// abbreviations) or holds a TAB, or no candidate left. The key loses its okurigana letter
+// (a final a-z on a key that is not all ASCII) and its capitals A-Z; a
+// candidate loses its annotation (from ";" on). A lisp candidate
+// ("(" letter ... ")") goes, and so does a candidate holding "#" for a key
+// holding "#" (number conversions, which make no sense as a word). Empty
+// candidates go; the others keep their order, a candidate holding a TAB
+// becoming the words between its TABs.
+std::optional<std::string> SkkLineToEntry(std::string_view line);
+
+// The entry lines of a whole SKK text in its order, one per SKK line that
+// gives one; MergeEntries then joins the lines of one reading.
+EntryList SkkTextToEntries(std::string_view text);
+
+// True when text reads as an SKK dictionary rather than a migemo-dict: it has
+// SKK's ";; okuri-ari entries." line, or its first line that is neither
+// empty nor a comment is "key /.../" without a TAB.
+bool LooksLikeSkk(std::string_view text);
+
+}  // namespace yomiku::dictionary

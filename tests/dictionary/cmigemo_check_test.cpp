@@ -1,0 +1,126 @@
+#include "dictionary/cmigemo_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "jconvert/jconvert.h"
+
+namespace yomiku::dictionary {
+namespace {
+
+using namespace std::string_literals;
+using Found = std::tuple<std::int64_t, Problem, std::string>;
+
+std::vector<Found> ProblemsOf(std::string_view bytes) {
+  std::vector<Found> found;
+  const std::int64_t count =
+      CheckDictionaryFile(bytes, [&](std::int64_t line, Problem problem, std::string_view detail) {
+        found.emplace_back(line, problem, std::string(detail));
+      });
+  EXPECT_EQ(count, static_cast<std::int64_t>(found.size()));
+  return found;
+}
+
+// Each case was run through cmigemo -d FILE -w READING to see what it makes
+// of it; DescribeProblem says that in the message.
+TEST(CheckDictionaryFile, EachProblemAtItsLine) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<Found> found;
+  } cases[] = {
+      {"a clean file", "a\tx\ty\nb\tz\n", {}},
+      {"an empty line is skipped by cmigemo too", "a\tx\n\nb\tz\n", {}},
+      {"no TAB before another line", "a\nb\tz\n", {{1, Problem::NoTab, ""}}},
+      {"no TAB, then an empty line, then a line", "a\n\nb\tz\n", {{1, Problem::NoTab, ""}}},
+      {"no TAB on the last line", "a\tx\nb\n", {{2, Problem::NoWords, ""}}},
+      {"a reading and its TAB", "a\t\n", {{1, Problem::NoWords, ""}}},
+      {"two TABs", "a\tx\t\ty\n", {{1, Problem::EmptyWord, ""}}},
+      {"a TAB at the end", "a\tx\t\n", {{1, Problem::EmptyWord, ""}}},
+      {"a word three times, told once", "a\tx\ty\tx\tx\n", {{1, Problem::RepeatedWord, "x"}}},
+      {"a blank before a reading", " a\tx\n", {{1, Problem::BlankEdgedReading, " a"}}},
+      {"a full-width blank after a word",
+       "a\tx\x81\x40\n",
+       {{1, Problem::BlankEdgedWord, "x\x81\x40"}}},
+      {"capitals in a reading", "aB\tx\n", {{1, Problem::CapitalInReading, "aB"}}},
+      {"capitals in a word are fine", "a\tX\n", {}},
+      // ア is 83 41: its second byte is "A".
+      {"a katakana's second byte is no capital", "\x83\x41\tx\n", {}},
+      {"a comment", "a\tx\n;b\ty\n", {{2, Problem::CommentLine, ""}}},
+      {"a byte that is not Shift_JIS", "a\tx\x80\n", {{1, Problem::InvalidBytes, "Shift_JIS"}}},
+      {"a lead byte without its second", "a\tx\x82\n", {{1, Problem::InvalidBytes, "Shift_JIS"}}},
+      {"a NUL", "a\tx\0y\nb\tz\n"s, {{1, Problem::NulByte, ""}}},
+      {"a byte-order mark",
+       "\xEF\xBB\xBF"
+       "a\tx\n",
+       {{1, Problem::ByteOrderMark, ""}}},
+      {"CR LF, told once", "a\tx\r\nb\ty\r\n", {{1, Problem::CrLfBreaks, ""}}},
+      {"CR, told once", "a\tx\rb\ty\r", {{1, Problem::CrBreaks, ""}}},
+      {"lines counted as the file has them",
+       "a\tx\r\nb\rc\ty\nd",
+       {{1, Problem::CrLfBreaks, ""},
+        {2, Problem::CrBreaks, ""},
+        {2, Problem::NoTab, ""},
+        {4, Problem::NoWords, ""}}},
+      {"several problems of one line in order",
+       " A\tx\tx\t\n",
+       {{1, Problem::BlankEdgedReading, " A"},
+        {1, Problem::CapitalInReading, " A"},
+        {1, Problem::RepeatedWord, "x"},
+        {1, Problem::EmptyWord, ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ProblemsOf(c.bytes), c.found);
+  }
+}
+
+TEST(CheckDictionaryFile, BytesAreJudgedInTheFilesOwnCode) {
+  // あいう and 漢字 in EUC-JP; the FA of 字 tells it from Shift_JIS.
+  const std::string aiu = "\xA4\xA2\xA4\xA4\xA4\xA6";
+  const std::string euc = aiu + "\t\xB4\xC1\xBB\xFA\n" + aiu + aiu + "\t" + aiu + "\n";
+  ASSERT_EQ(jconvert::DetectCharCode(euc), jconvert::ccEuc);
+  EXPECT_EQ(ProblemsOf(euc), std::vector<Found>{});
+  // A lead byte whose second byte is an ASCII letter.
+  EXPECT_EQ(ProblemsOf(euc + aiu + "\t\xA4x\n"),
+            (std::vector<Found>{{3, Problem::InvalidBytes, "EUC-JP"}}));
+
+  // JIS keeps its mode from line to line.
+  const std::string jis = jconvert::SjisToJis("\x82\xA0\t\x88\xA4\n\x82\xA2\t\x88\xA4\n");
+  ASSERT_EQ(jconvert::DetectCharCode(jis), jconvert::ccJis);
+  EXPECT_EQ(ProblemsOf(jis), std::vector<Found>{});
+  EXPECT_EQ(ProblemsOf(jis + "\x1B$B\x30\n"),
+            (std::vector<Found>{{3, Problem::InvalidBytes, "JIS"}, {3, Problem::NoWords, ""}}));
+}
+
+TEST(DescribeProblem, SaysWhatIsWrongAndNamesTheWord) {
+  const std::string message = DescribeProblem(Problem::RepeatedWord, "xyz");
+  EXPECT_NE(message.find("[xyz]"), std::string::npos);
+  EXPECT_NE(message.find("cmigemo"), std::string::npos);
+  for (int p = 0; p <= static_cast<int>(Problem::CrBreaks); ++p) {
+    EXPECT_NE(DescribeProblem(static_cast<Problem>(p), "w").find("cmigemo"), std::string::npos)
+        << p;
+  }
+}
+
+TEST(FindNextProblem, TheFirstEntryFromStartWithItsFirstProblem) {
+  EntryList list;
+  for (const char* line : {"a\tx", "b", "c\ty\ty", "d\tz", " e\tw\tw"}) list.add(line);
+  const auto at = [&](std::int32_t start) {
+    const std::optional<EntryProblem> found = FindNextProblem(list, start);
+    return found ? std::make_tuple(found->index, found->problem, found->detail)
+                 : std::make_tuple(-1, Problem::NoTab, std::string("none"));
+  };
+  // A line of the list without TAB is a reading without words: the save
+  // gives it its TAB.
+  EXPECT_EQ(at(0), std::make_tuple(1, Problem::NoWords, std::string()));
+  EXPECT_EQ(at(2), std::make_tuple(2, Problem::RepeatedWord, std::string("y")));
+  EXPECT_EQ(at(3), std::make_tuple(4, Problem::BlankEdgedReading, std::string(" e")));
+  EXPECT_EQ(at(5), std::make_tuple(-1, Problem::NoTab, std::string("none")));
+}
+
+}  // namespace
+}  // namespace yomiku::dictionary
