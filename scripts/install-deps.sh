@@ -13,8 +13,10 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth shared-mime-info
   # The sample dictionary of scripts/run.sh and the benchmarks' real one:
-  # SKK's dictionary and Migemo's scripts that turn it into a migemo-dict.
-  skkdic cmigemo-common perl
+  # SKK's dictionary and Migemo's scripts that turn it into a migemo-dict;
+  # yomiku-dict's tests compare against those scripts on these and on
+  # skkdic-extra's dictionaries.
+  skkdic skkdic-extra cmigemo-common perl
   # The benchmarks' peer gawk, and nkf, which turns the real dictionary into
   # each code as Debian's cmigemo-common does.
   gawk nkf

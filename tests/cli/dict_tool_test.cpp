@@ -1,0 +1,201 @@
+#include "cli/dict_tool.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/file_faults.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace yomiku::cli {
+namespace {
+
+using namespace std::string_literals;
+using yomiku::test::ReadBytes;
+using yomiku::test::TempFolder;
+using yomiku::test::WriteBytes;
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& input = "") {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  const int status = RunDictTool(args, in, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// Shift_JIS あ 愛 い 哀, EUC-JP あ 愛 い 哀.
+#define SJIS_A "\x82\xA0"
+#define SJIS_LOVE "\x88\xA4"
+#define SJIS_I "\x82\xA2"
+#define SJIS_SORROW "\x88\xA3"
+#define EUC_A "\xA4\xA2"
+#define EUC_LOVE "\xB0\xA6"
+#define EUC_I "\xA4\xA4"
+#define EUC_SORROW "\xB0\xA5"
+// 漢字 in EUC-JP: its FA tells EUC-JP from Shift_JIS.
+#define EUC_KANJI "\xB4\xC1\xBB\xFA"
+
+TEST(Convert, LoadsAndSavesAsTheEditorDoes) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::string input, output;
+  } cases[] = {
+      {"sorted, joined, longest reading first, CR LF kept",
+       {},
+       "b\tx\r\nab\ty\r\nb\tz\r\n",
+       "ab\ty\r\nb\tx\tz\r\n"},
+      {"another line break", {"--eol", "lf"}, "b\tx\r\nab\ty\r\n", "ab\ty\nb\tx\n"},
+      {"CR", {"--eol", "cr"}, "b\tx\n", "b\tx\r"},
+      {"a reading-only line gets its TAB", {}, "a\n", "a\t\n"},
+      {"no line break: CR LF, as the editor writes", {}, "a\tx", "a\tx\r\n"},
+      {"EUC-JP stays EUC-JP", {}, EUC_A "\t" EUC_KANJI "\n", EUC_A "\t" EUC_KANJI "\n"},
+      {"to EUC-JP", {"--code", "euc"}, SJIS_A "\t" SJIS_LOVE "\n", EUC_A "\t" EUC_LOVE "\n"},
+      {"to Shift_JIS",
+       {"--code", "sjis"},
+       EUC_A "\t" EUC_KANJI "\n",
+       SJIS_A "\t\x8A\xBF\x8E\x9A\n"},
+      {"an empty file", {}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args{"convert"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("-");
+    const ToolRun run = RunTool(args, c.input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.output);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(Convert, WritesTheFileNamedByO) {
+  TempFolder folder;
+  WriteBytes(folder / "in", "b\tx\nab\ty\n");
+  WriteBytes(folder / "out", "old");
+  const ToolRun run =
+      RunTool({"convert", (folder / "in").string(), "-o", (folder / "out").string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadBytes(folder / "out"), "ab\ty\nb\tx\n");
+  // No temporary file is left beside it.
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"in", "out"}));
+}
+
+TEST(Merge, EveryReadingOnceInTheBasesCodeAndLineBreaks) {
+  TempFolder folder;
+  WriteBytes(folder / "base", EUC_A "\t" EUC_LOVE "\n" EUC_I "\t" EUC_SORROW
+                                    "\n"
+                                    "z\t" EUC_KANJI "\n");
+  WriteBytes(folder / "mine", SJIS_A "\t" SJIS_SORROW "\t" SJIS_LOVE "\r\nb\tx\r\n");
+  WriteBytes(folder / "more", "b\ty\tx\n");
+  const ToolRun run = RunTool({"merge", (folder / "base").string(), (folder / "mine").string(),
+                               (folder / "more").string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, EUC_A "\t" EUC_LOVE "\t" EUC_SORROW "\n" EUC_I "\t" EUC_SORROW
+                           "\nb\tx\ty\nz\t" EUC_KANJI "\n");
+}
+
+TEST(Merge, TakesAnSkkDictionaryAsItIs) {
+  TempFolder folder;
+  WriteBytes(folder / "base", "a\tx\n");
+  WriteBytes(folder / "skk", ";; okuri-nasi entries.\na /y;note/(lisp)/\n");
+  const ToolRun run = RunTool({"merge", (folder / "base").string(), (folder / "skk").string()});
+  EXPECT_EQ(run.out, "a\tx\ty\n");
+}
+
+TEST(Diff, TheWordsMineAddsAsADictionaryInMinesCode) {
+  TempFolder folder;
+  WriteBytes(folder / "base", "a\tx\nb\ty\r\n");
+  WriteBytes(folder / "mine", "a\tx\tmy\r\nb\ty\r\nc\tnew\r\n");
+  const ToolRun run = RunTool({"diff", (folder / "base").string(), (folder / "mine").string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "a\tmy\r\nc\tnew\r\n");
+}
+
+TEST(FromSkk, SkksOrderOfCandidatesInTheSourcesCode) {
+  const std::string skk = ";; -*- coding: euc-jp -*-\n;; okuri-ari entries.\n" EUC_I "s /" EUC_LOVE
+                          "/\n;; okuri-nasi entries.\n" EUC_I " /" EUC_SORROW "/" EUC_LOVE
+                          "/" EUC_KANJI ";annotation/\n";
+  const ToolRun run = RunTool({"from-skk", "-"}, skk);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, EUC_I "\t" EUC_LOVE "\t" EUC_SORROW "\t" EUC_KANJI "\n");
+}
+
+TEST(Check, OneLinePerProblemAndTheExitStatus) {
+  TempFolder folder;
+  WriteBytes(folder / "clean", "a\tx\n");
+  WriteBytes(folder / "bad", "a\tx\nB\tx\tx\n");
+  const std::string bad = (folder / "bad").string();
+  const ToolRun clean = RunTool({"check", (folder / "clean").string()});
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.out, "");
+  const ToolRun run = RunTool({"check", (folder / "clean").string(), bad});
+  EXPECT_EQ(run.status, 1);
+  // The messages are UTF-8, for the terminal.
+  EXPECT_EQ(run.out,
+            bad +
+                ":2: 読み[B]に大文字: cmigemoは問い合わせを小文字にするので、この読みは引けない\n" +
+                bad + ":2: 同じ単語[x]が二度ある: cmigemoは一つにまとめる\n");
+}
+
+// Every error: exit status 2, one line on standard error, nothing on
+// standard output, no file written.
+TEST(DictTool, AnErrorIsOneLineAndWritesNothing) {
+  TempFolder folder;
+  const std::string in = (folder / "in").string();
+  const std::string out = (folder / "out").string();
+  const std::string missing = (folder / "missing").string();
+  WriteBytes(in, "a\tx\nB\tx\n");
+  WriteBytes(out, "kept");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {"no subcommand", {}, "サブコマンドがない"},
+      {"an unknown subcommand", {"frobnicate"}, "サブコマンド frobnicate は知らない"},
+      {"no file", {"convert"}, "ファイルの数が合わない"},
+      {"two files to convert", {"convert", in, in, "-o", out}, "ファイルの数が合わない"},
+      {"an unknown option", {"convert", "--bogus", in, "-o", out}, "オプション --bogus は知らない"},
+      {"-o without its file", {"convert", in, "-o"}, "-o の後に値がない"},
+      {"an unknown code", {"convert", "--code", "utf-16", in, "-o", out}, "文字コード utf-16"},
+      {"an unknown line break", {"convert", "--eol", "lfcr", in, "-o", out}, "改行 lfcr"},
+      {"check writes no dictionary", {"check", "-o", out, in}, "オプション -o は知らない"},
+      {"standard input twice", {"merge", "-", "-", "-o", out}, "標準入力"},
+      {"a missing file", {"convert", missing, "-o", out}, "は開けません"},
+      {"a missing file after a good one", {"check", in, missing}, "は開けません"},
+      {"a missing other", {"merge", in, missing, "-o", out}, "は開けません"},
+      {"a folder to read", {"convert", folder.path().string(), "-o", out}, "は開けません"},
+      {"an output in no folder",
+       {"convert", in, "-o", (folder / "no" / "out").string()},
+       "を作成できません"},
+      {"a folder as the output", {"convert", in, "-o", folder.path().string()}, "を作成できません"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("yomiku-dict: ")) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(ReadBytes(out), "kept");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"in", "out"}));
+  }
+}
+
+TEST(DictTool, HelpGoesToStandardOutput) {
+  const ToolRun run = RunTool({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.out.starts_with("usage: yomiku-dict convert")) << run.out;
+}
+
+}  // namespace
+}  // namespace yomiku::cli
