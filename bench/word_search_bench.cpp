@@ -70,8 +70,8 @@ int main() {
     (void)std::system(command.c_str());
     grepMs.push_back(Ms(start));
     start = Clock::now();
-    problems +=
-        dict::CheckDictionaryFile(text, [](std::int64_t, dict::Problem, std::string_view) {});
+    problems += dict::CheckDictionaryFile(
+        text, [](std::int64_t, dict::Problem, std::string_view, const dict::CharTable&) {});
     checkMs.push_back(Ms(start));
   }
   if (found != 0) std::fprintf(stderr, "the absent text was found\n");

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
-#include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
 #include "platform/errors.h"
 
 namespace yomiku::cli {
 
 using namespace yomiku::literals;
-namespace jc = yomiku::jconvert;
 
 namespace {
 
@@ -19,16 +17,17 @@ namespace {
 }
 
 std::int32_t codeNamed(std::string_view name) {
-  if (name == "sjis") return jc::ccSjis;
-  if (name == "euc") return jc::ccEuc;
-  if (name == "jis") return jc::ccJis;
-  refuse(u8"文字コード %s は知らない (sjis, euc, jis のどれか)"_sjis, name);
+  if (name == "sjis") return 1;
+  if (name == "euc") return 2;
+  if (name == "jis") return 3;
+  if (name == "utf-8") return 4;
+  refuse(u8"文字コード %s は知らない (sjis, euc, jis, utf-8 のどれか)"_sjis, name);
 }
 
 std::int32_t lineBreakNamed(std::string_view name) {
-  if (name == "lf") return jc::rcLf;
-  if (name == "crlf") return jc::rcCrLf;
-  if (name == "cr") return jc::rcCr;
+  if (name == "crlf") return 1;
+  if (name == "lf") return 2;
+  if (name == "cr") return 3;
   refuse(u8"改行 %s は知らない (lf, crlf, cr のどれか)"_sjis, name);
 }
 
@@ -46,9 +45,9 @@ Arguments ParseArguments(const std::vector<std::string>& args, bool writes, std:
       if (arg == "-o") {
         parsed.output = value;
       } else if (arg == "--code") {
-        parsed.charCode = codeNamed(value);
+        parsed.charIndex = codeNamed(value);
       } else {
-        parsed.returnCode = lineBreakNamed(value);
+        parsed.returnIndex = lineBreakNamed(value);
       }
     } else if (arg.size() > 1 && arg.front() == '-') {
       refuse(u8"オプション %s は知らない"_sjis, arg);

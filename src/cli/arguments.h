@@ -19,8 +19,9 @@ class UsageError : public std::runtime_error {
 struct Arguments {
   std::vector<std::string> files;  // in order; "-" is standard input
   std::optional<std::string> output;
-  std::optional<std::int32_t> charCode;    // --code
-  std::optional<std::int32_t> returnCode;  // --eol
+  // As the save settings number them (see SaveFormat): 0 the file's own.
+  std::int32_t charIndex = 0;    // --code
+  std::int32_t returnIndex = 0;  // --eol
 };
 
 // args after the subcommand. writes: the subcommand writes a dictionary, so

@@ -14,9 +14,9 @@
 #include "dictionary/merge_entries.h"
 #include "dictionary/read_entries.h"
 #include "dictionary/save_order.h"
-#include "dictionary/skk_import.h"
 #include "dictionary/string_list_lb.h"
-#include "jconvert/jconvert.h"
+#include "dictionary/table_transfer.h"
+#include "dictionary/unicode_text.h"
 #include "jconvert/sjis_literal.h"
 #include "platform/byte_sink.h"
 #include "platform/errors.h"
@@ -27,7 +27,6 @@ namespace yomiku::cli {
 
 using namespace yomiku::literals;
 namespace dict = yomiku::dictionary;
-namespace jc = yomiku::jconvert;
 
 namespace {
 
@@ -56,69 +55,88 @@ std::string readFile(const std::string& name, Io& io) {
   return bytes;
 }
 
+// What a load throws that names no file, told with the file's name.
+template <typename Load>
+auto loadNamed(const std::string& name, Load&& load) {
+  const std::string shown =
+      name == "-" ? std::string(u8"標準入力"_sjis) : platform::PathForMessage(name);
+  try {
+    return load();
+  } catch (const dict::CharTableFull& full) {
+    throw platform::EConvertError(dict::CharTableFullMessage(full, shown));
+  } catch (const std::length_error&) {
+    throw platform::EConvertError(
+        platform::FormatMessage(u8"ファイル %s は大きすぎて読み込めません"_sjis, shown));
+  }
+}
+
+dict::ReadEntries readEntries(const std::string& name, Io& io) {
+  return loadNamed(name, [&] { return dict::ReadEntriesOf(readFile(name, io)); });
+}
+
 // The list is the editor's: a reading-only line gets its TAB, as on save.
-void writeDictionary(dict::EntryList& list, const Arguments& args, std::int32_t charCode,
-                     std::int32_t returnCode, Io& io) {
+void writeDictionary(dict::EntryList& list, const Arguments& args, const dict::FileFormat& file,
+                     const dict::CharTable& table, Io& io) {
   const dict::TStringListLB lines = dict::BuildSaveList(list, [](std::string_view) {});
-  const std::int32_t code = dict::CodeForSave(args.charCode.value_or(charCode));
-  const std::int32_t lineBreak = args.returnCode.value_or(returnCode);
+  const dict::FileFormat format = dict::SaveFormat(file, args.charIndex, args.returnIndex);
   if (!args.output || *args.output == "-") {
     StreamSink sink(io.out);
-    lines.SaveToStreamLB(sink, code, lineBreak);
+    lines.SaveToStreamLB(sink, format, table);
   } else {
-    lines.SaveToFileLB(*args.output, code, lineBreak);
+    lines.SaveToFileLB(*args.output, format, table);
   }
 }
 
 int convert(const std::vector<std::string>& rest, Io& io) {
   const Arguments args = ParseArguments(rest, true, 1, 1);
-  dict::LoadedDictionary loaded =
-      dict::LoadDictionary(readFile(args.files[0], io), nullptr, nullptr);
-  writeDictionary(loaded.entries, args, loaded.charCode, loaded.returnCode, io);
+  dict::LoadedDictionary loaded = loadNamed(args.files[0], [&] {
+    return dict::LoadDictionary(readFile(args.files[0], io), nullptr, nullptr);
+  });
+  writeDictionary(loaded.entries, args, loaded.format, loaded.table, io);
   return 0;
 }
 
 int merge(const std::vector<std::string>& rest, Io& io) {
   const Arguments args = ParseArguments(rest, true, 2, 0);
-  dict::ReadEntries base = dict::ReadEntriesOf(readFile(args.files[0], io));
+  dict::ReadEntries base = readEntries(args.files[0], io);
   std::vector<dict::ReadEntries> others;
   std::vector<const dict::EntryList*> lists;
   others.reserve(args.files.size() - 1);
   for (std::size_t k = 1; k < args.files.size(); ++k) {
-    lists.push_back(&others.emplace_back(dict::ReadEntriesOf(readFile(args.files[k], io))).entries);
+    dict::ReadEntries& other = others.emplace_back(readEntries(args.files[k], io));
+    dict::MoveIntoTable(other.entries, other.table, base.table);
+    lists.push_back(&other.entries);
   }
   dict::MergeResult merged = dict::MergeEntries(base.entries, lists);
-  writeDictionary(merged.entries, args, base.charCode, base.returnCode, io);
+  writeDictionary(merged.entries, args, base.format, base.table, io);
   return 0;
 }
 
 int diff(const std::vector<std::string>& rest, Io& io) {
   const Arguments args = ParseArguments(rest, true, 2, 2);
-  const dict::ReadEntries base = dict::ReadEntriesOf(readFile(args.files[0], io));
-  const dict::ReadEntries mine = dict::ReadEntriesOf(readFile(args.files[1], io));
+  dict::ReadEntries base = readEntries(args.files[0], io);
+  dict::ReadEntries mine = readEntries(args.files[1], io);
+  dict::MoveIntoTable(base.entries, base.table, mine.table);
   dict::EntryList lacking = dict::DiffEntries(base.entries, mine.entries);
-  writeDictionary(lacking, args, mine.charCode, mine.returnCode, io);
+  writeDictionary(lacking, args, mine.format, mine.table, io);
   return 0;
 }
 
 int fromSkk(const std::vector<std::string>& rest, Io& io) {
   const Arguments args = ParseArguments(rest, true, 1, 0);
-  std::vector<dict::EntryList> sources;
-  std::vector<const dict::EntryList*> lists;
-  std::int32_t charCode = 0;
-  std::int32_t returnCode = 0;
+  std::vector<dict::ReadEntries> sources;
+  std::vector<const dict::EntryList*> later;
   sources.reserve(args.files.size());
   for (const std::string& name : args.files) {
-    std::string bytes = readFile(name, io);
-    if (lists.empty()) {
-      charCode = jc::DetectCharCode(bytes);
-      returnCode = jc::DetectReturnCode(bytes);
-    }
-    const std::string text = jc::ConvertCharCodeOwned(std::move(bytes), jc::ccSjis);
-    lists.push_back(&sources.emplace_back(dict::SkkTextToEntries(text)));
+    dict::ReadEntries& source = sources.emplace_back(
+        loadNamed(name, [&] { return dict::ReadSkkEntries(readFile(name, io)); }));
+    if (sources.size() == 1) continue;
+    dict::MoveIntoTable(source.entries, source.table, sources.front().table);
+    later.push_back(&source.entries);
   }
-  dict::MergeResult merged = dict::MergeEntries(dict::EntryList{}, lists);
-  writeDictionary(merged.entries, args, charCode, returnCode, io);
+  // The first dictionary's words of a reading come first, as SKK has them.
+  dict::MergeResult merged = dict::MergeEntries(sources.front().entries, later);
+  writeDictionary(merged.entries, args, sources.front().format, sources.front().table, io);
   return 0;
 }
 
@@ -133,15 +151,18 @@ int check(const std::vector<std::string>& rest, Io& io) {
   std::string report;
   for (std::size_t k = 0; k < files.size(); ++k) {
     const std::string& name = args.files[k];
-    problems += dict::CheckDictionaryFile(
-        files[k], [&](std::int64_t line, dict::Problem problem, std::string_view detail) {
-          report += name;
-          report += ':';
-          report += std::to_string(line);
-          report += ": ";
-          report += platform::SjisToUtf8(dict::DescribeProblem(problem, detail));
-          report += '\n';
-        });
+    problems += dict::CheckDictionaryFile(files[k], [&](std::int64_t line, dict::Problem problem,
+                                                        std::string_view detail,
+                                                        const dict::CharTable& table) {
+      report += name;
+      report += ':';
+      report += std::to_string(line);
+      report += ": ";
+      report +=
+          dict::SjisToUtf8Text(dict::DescribeProblem(problem, detail), table, dict::Utf8For::Screen)
+              .bytes;
+      report += '\n';
+    });
     // Written a file at a time: the report of a large file is large.
     io.out.write(report.data(), static_cast<std::streamsize>(report.size()));
     report.clear();
@@ -156,7 +177,7 @@ void usage(std::ostream& out) {
          "       yomiku-dict diff BASE MINE [--code C] [--eol E] [-o OUT]\n"
          "       yomiku-dict from-skk SKK-JISYO... [--code C] [--eol E] [-o OUT]\n"
          "       yomiku-dict check FILE...\n"
-         "C: sjis, euc, jis; E: lf, crlf, cr; - reads standard input\n";
+         "C: sjis, euc, jis, utf-8; E: lf, crlf, cr; - reads standard input\n";
 }
 
 int dispatch(const std::vector<std::string>& args, Io& io) {
@@ -190,8 +211,6 @@ int RunDictTool(const std::vector<std::string>& args, std::istream& in, std::ost
     message += " (yomiku-dict --help)";
   } catch (const platform::Error& e) {
     message = platform::SjisToUtf8(e.message());
-  } catch (const std::length_error&) {
-    message = platform::SjisToUtf8(u8"ファイルが大きすぎて読み込めません"_sjis);
   } catch (const std::bad_alloc&) {
     message = platform::SjisToUtf8(u8"メモリが足りません"_sjis);
   } catch (const std::exception& e) {

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "dictionary/blank_edge.h"
+#include "dictionary/file_format.h"
 #include "dictionary/line_end.h"
+#include "dictionary/unicode_text.h"
 #include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
+#include "jconvert/unicode.h"
 #include "platform/errors.h"
 
 namespace yomiku::dictionary {
@@ -96,6 +99,7 @@ class JisReader {
 };
 
 std::string_view codeName(std::int32_t code) {
+  if (code == jc::ccUtf8) return "UTF-8";
   if (code == jc::ccEuc) return "EUC-JP";
   if (code == jc::ccJis || code == jc::ccJisOld) return "JIS";
   return "Shift_JIS";
@@ -180,8 +184,10 @@ std::vector<Line> splitLines(std::string_view text, std::int64_t& firstCrLf,
   return lines;
 }
 
-std::string toSjis(std::string_view raw, std::int32_t code) {
-  if (code == jc::ccEuc) return jc::EucToSjis(raw);
+// A line of the file as Shift_JIS, as the load would make it.
+std::string toSjis(std::string_view raw, std::int32_t code, CharTable& table) {
+  if (code == jc::ccUtf8) return Utf8ToSjisText(raw, table);
+  if (code == jc::ccEuc) return EucToSjisText(raw, table);
   if (code == jc::ccJis || code == jc::ccJisOld) return jc::JisToSjis(raw);
   return std::string(raw);
 }
@@ -240,18 +246,20 @@ void CheckEntryLine(std::string_view line, bool followed, const ProblemReport& r
 std::int64_t CheckDictionaryFile(std::string_view bytes, const FileProblemReport& report) {
   std::int64_t problems = 0;
   std::int64_t lineNumber = 0;
+  CharTable table;
   const ProblemReport onLine = [&](Problem problem, std::string_view detail) {
     ++problems;
-    report(lineNumber, problem, detail);
+    report(lineNumber, problem, detail, table);
   };
-  const std::int32_t code = jc::DetectCharCode(bytes);
+  FileFormat format;
+  // One conversion of the whole text, as the load does it, is far cheaper
+  // than one per line; it serves when it keeps the lines as they were.
+  const std::string converted = DecodeFileText(std::string(bytes), format, table);
+  const std::int32_t code = format.charCode;
   std::int64_t firstCrLf = 0;
   std::int64_t firstCr = 0;
   const std::vector<Line> raw = splitLines(bytes, firstCrLf, firstCr);
 
-  // One conversion of the whole text is far cheaper than one per line; it
-  // serves when it keeps the lines as they were.
-  const std::string converted = toSjis(bytes, code);
   std::int64_t ignored = 0;
   const std::vector<Line> sjis = splitLines(converted, ignored, ignored);
   const bool linesKept = sjis.size() == raw.size();
@@ -272,7 +280,8 @@ std::int64_t CheckDictionaryFile(std::string_view bytes, const FileProblemReport
     if (lineNumber == firstCrLf) onLine(Problem::CrLfBreaks, {});
     if (lineNumber == firstCr) onLine(Problem::CrBreaks, {});
     if (rawLine.find('\0') != std::string_view::npos) onLine(Problem::NulByte, {});
-    const bool valid = code == jc::ccEuc                           ? validEuc(rawLine)
+    const bool valid = code == jc::ccUtf8                          ? jc::IsValidUtf8(rawLine)
+                       : code == jc::ccEuc                         ? validEuc(rawLine)
                        : code == jc::ccJis || code == jc::ccJisOld ? jis.valid(rawLine)
                                                                    : validSjis(rawLine);
     if (!valid) onLine(Problem::InvalidBytes, codeName(code));
@@ -280,7 +289,8 @@ std::int64_t CheckDictionaryFile(std::string_view bytes, const FileProblemReport
     if (linesKept) {
       line = std::string_view(converted).substr(sjis[i].start, sjis[i].size);
     } else {
-      lineText = toSjis(rawLine, code);
+      lineText =
+          toSjis(i == 0 && format.bom ? rawLine.substr(jc::kUtf8Bom.size()) : rawLine, code, table);
       line = lineText;
     }
     checkFields(line, followed[i], onLine);

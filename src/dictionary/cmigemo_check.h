@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "dictionary/char_table.h"
 #include "dictionary/entry_list.h"
 
 namespace yomiku::dictionary {
@@ -46,12 +47,16 @@ using ProblemReport = std::function<void(Problem, std::string_view)>;
 void CheckEntryLine(std::string_view line, bool followed, const ProblemReport& report);
 
 // line (from 1, as the file counts its lines: CR LF, CR and LF each end one),
-// problem, detail
-using FileProblemReport = std::function<void(std::int64_t, Problem, std::string_view)>;
+// problem, detail, and the table of the characters beyond Shift_JIS that the
+// detail's codes stand for (see CharTable)
+using FileProblemReport =
+    std::function<void(std::int64_t, Problem, std::string_view, const CharTable&)>;
 
 // The problems of a whole file as it is on disk, in line order: those of each
-// line, bytes that are not valid in the code the file is read in, a NUL, a
-// byte-order mark, CR LF or CR line breaks. Gives the number of problems.
+// line, bytes that are not valid in the code the file is read in (as the
+// editor reads it: UTF-8, EUC-JP, JIS or Shift_JIS), a NUL, a byte-order
+// mark, CR LF or CR line breaks. Gives the number of problems. Throws
+// CharTableFull as a load would.
 std::int64_t CheckDictionaryFile(std::string_view bytes, const FileProblemReport& report);
 
 struct EntryProblem {

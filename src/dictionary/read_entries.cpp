@@ -5,7 +5,6 @@
 #include "dictionary/load_dictionary.h"
 #include "dictionary/merge_entries.h"
 #include "dictionary/skk_import.h"
-#include "jconvert/jconvert.h"
 
 namespace yomiku::dictionary {
 
@@ -15,23 +14,22 @@ EntryList EntriesOfSkk(std::string_view sjisText) {
   return std::move(merged.entries);
 }
 
-ReadEntries ReadEntriesOf(std::string bytes) {
+ReadEntries ReadSkkEntries(std::string bytes) {
   ReadEntries read;
-  read.charCode = jconvert::DetectCharCode(bytes);
-  read.returnCode = jconvert::DetectReturnCode(bytes);
-  // SKK's marks are ASCII, which every code keeps as it is.
-  if (LooksLikeSkk(bytes)) {
-    read.fromSkk = true;
-    read.entries = EntriesOfSkk(jconvert::ConvertCharCodeOwned(std::move(bytes), jconvert::ccSjis));
-    return read;
-  }
-  LoadedDictionary loaded = LoadDictionary(std::move(bytes), nullptr, nullptr);
-  read.entries = std::move(loaded.entries);
+  read.fromSkk = true;
+  read.entries = EntriesOfSkk(DecodeFileText(std::move(bytes), read.format, read.table));
   return read;
 }
 
-std::int32_t CodeForSave(std::int32_t code) {
-  return code == jconvert::ccJisOld ? jconvert::ccJis : code;
+ReadEntries ReadEntriesOf(std::string bytes) {
+  // SKK's marks are ASCII, which every code keeps as it is.
+  if (LooksLikeSkk(bytes)) return ReadSkkEntries(std::move(bytes));
+  LoadedDictionary loaded = LoadDictionary(std::move(bytes), nullptr, nullptr);
+  ReadEntries read;
+  read.entries = std::move(loaded.entries);
+  read.format = loaded.format;
+  read.table = std::move(loaded.table);
+  return read;
 }
 
 }  // namespace yomiku::dictionary

@@ -3,17 +3,19 @@
 // of SkkLineToEntry.
 #pragma once
 
-#include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "dictionary/char_table.h"
 #include "dictionary/entry_list.h"
+#include "dictionary/file_format.h"
 
 namespace yomiku::dictionary {
 
 struct ReadEntries {
   EntryList entries;  // in reading order, one line per reading
-  std::int32_t charCode = 0;
-  std::int32_t returnCode = 0;
+  FileFormat format;
+  CharTable table;  // the characters beyond Shift_JIS of entries
   bool fromSkk = false;
 };
 
@@ -21,12 +23,11 @@ struct ReadEntries {
 // LoadDictionary does.
 ReadEntries ReadEntriesOf(std::string bytes);
 
+// The SKK dictionary's entries, whatever it looks like.
+ReadEntries ReadSkkEntries(std::string bytes);
+
 // The entries of SKK dictionary text already in Shift_JIS, its readings
 // joined in SKK's order of candidates.
 EntryList EntriesOfSkk(std::string_view sjisText);
-
-// The code a save writes for a file read in code: a file read with the old
-// JIS escape ESC $ @ is written as JIS with ESC $ B, which the writer knows.
-std::int32_t CodeForSave(std::int32_t code);
 
 }  // namespace yomiku::dictionary

@@ -38,6 +38,11 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& input =
 #define EUC_LOVE "\xB0\xA6"
 #define EUC_I "\xA4\xA4"
 #define EUC_SORROW "\xB0\xA5"
+// UTF-8 あ 愛 and two emoji, which Shift_JIS lacks.
+#define UTF8_A "\xE3\x81\x82"
+#define UTF8_LOVE "\xE6\x84\x9B"
+#define UTF8_SMILE "\xF0\x9F\x98\x80"
+#define UTF8_CAT "\xF0\x9F\x90\x88"
 // 漢字 in EUC-JP: its FA tells EUC-JP from Shift_JIS.
 #define EUC_KANJI "\xB4\xC1\xBB\xFA"
 
@@ -61,6 +66,11 @@ TEST(Convert, LoadsAndSavesAsTheEditorDoes) {
        {"--code", "sjis"},
        EUC_A "\t" EUC_KANJI "\n",
        SJIS_A "\t\x8A\xBF\x8E\x9A\n"},
+      {"to UTF-8", {"--code", "utf-8"}, SJIS_A "\t" SJIS_LOVE "\n", UTF8_A "\t" UTF8_LOVE "\n"},
+      {"UTF-8 with a character Shift_JIS lacks comes back as it was",
+       {},
+       UTF8_A "\t" UTF8_SMILE "\n",
+       UTF8_A "\t" UTF8_SMILE "\n"},
       {"an empty file", {}, "", ""},
   };
   for (const Case& c : cases) {
@@ -100,6 +110,26 @@ TEST(Merge, EveryReadingOnceInTheBasesCodeAndLineBreaks) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, EUC_A "\t" EUC_LOVE "\t" EUC_SORROW "\n" EUC_I "\t" EUC_SORROW
                            "\nb\tx\ty\nz\t" EUC_KANJI "\n");
+}
+
+TEST(Merge, CharactersBeyondShiftJisOfEachFileKeepTheirMeaning) {
+  TempFolder folder;
+  // Each file gives its own emoji the first free code.
+  WriteBytes(folder / "base", UTF8_A "\t" UTF8_SMILE "\n");
+  WriteBytes(folder / "other", UTF8_A "\t" UTF8_CAT
+                                      "\n"
+                                      "b\t" UTF8_SMILE "\n");
+  const ToolRun run = RunTool({"merge", (folder / "base").string(), (folder / "other").string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, UTF8_A "\t" UTF8_SMILE "\t" UTF8_CAT "\nb\t" UTF8_SMILE "\n");
+
+  // EUC-JP has no emoji: the merge says so and writes nothing.
+  WriteBytes(folder / "euc", EUC_A "\t" EUC_KANJI "\n");
+  const ToolRun refused = RunTool({"merge", (folder / "euc").string(), (folder / "other").string(),
+                                   "-o", (folder / "out").string()});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("U+1F408"), std::string::npos) << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(folder / "out"));
 }
 
 TEST(Merge, TakesAnSkkDictionaryAsItIs) {

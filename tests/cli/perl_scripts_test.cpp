@@ -76,10 +76,16 @@ bool HaveScripts() {
 }
 
 // SKK dictionaries of every shape: the large one, okuri-ari and number
-// entries, names, places, stations.
+// entries, names, places, stations; EUC-JP with JIS X 0213's three-byte
+// characters; skkdic-extra's UTF-8 ones, emoji among them. (utf8/SKK-JISYO.ivd
+// holds more characters beyond Shift_JIS than the table has codes: the load
+// refuses it, as the editor's does.)
 const char* const kSkkFiles[] = {
-    "SKK-JISYO.L",       "SKK-JISYO.S",     "SKK-JISYO.jinmei", "SKK-JISYO.geo",
-    "SKK-JISYO.station", "SKK-JISYO.assoc", "SKK-JISYO.edict",  "SKK-JISYO.propernoun",
+    "SKK-JISYO.L",          "SKK-JISYO.S",           "SKK-JISYO.jinmei",
+    "SKK-JISYO.geo",        "SKK-JISYO.station",     "SKK-JISYO.assoc",
+    "SKK-JISYO.edict",      "SKK-JISYO.propernoun",  "SKK-JISYO.JIS3_4",
+    "SKK-JISYO.fullname",   "utf8/SKK-JISYO.L.utf8", "utf8/SKK-JISYO.edict2",
+    "utf8/SKK-JISYO.emoji", "utf8/SKK-JISYO.pinyin",
 };
 
 TEST(PerlScripts, FromSkkGivesTheWordsOfSkk2migemoAndOptimizeDict) {

@@ -16,8 +16,8 @@ using Found = std::tuple<std::int64_t, Problem, std::string>;
 
 std::vector<Found> ProblemsOf(std::string_view bytes) {
   std::vector<Found> found;
-  const std::int64_t count =
-      CheckDictionaryFile(bytes, [&](std::int64_t line, Problem problem, std::string_view detail) {
+  const std::int64_t count = CheckDictionaryFile(
+      bytes, [&](std::int64_t line, Problem problem, std::string_view detail, const CharTable&) {
         found.emplace_back(line, problem, std::string(detail));
       });
   EXPECT_EQ(count, static_cast<std::int64_t>(found.size()));
