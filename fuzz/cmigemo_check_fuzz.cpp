@@ -24,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::int64_t told = 0;
   std::int64_t last = 1;
-  const std::int64_t count = dict::CheckDictionaryFile(
-      text, [&](std::int64_t line, dict::Problem problem, std::string_view detail) {
+  const std::int64_t count =
+      dict::CheckDictionaryFile(text, [&](std::int64_t line, dict::Problem problem,
+                                          std::string_view detail, const dict::CharTable&) {
         ++told;
         Check(line >= last && line <= static_cast<std::int64_t>(size));
         last = line;
