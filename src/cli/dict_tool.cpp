@@ -11,6 +11,7 @@
 #include "cli/arguments.h"
 #include "dictionary/cmigemo_check.h"
 #include "dictionary/load_dictionary.h"
+#include "dictionary/loadable_text.h"
 #include "dictionary/merge_entries.h"
 #include "dictionary/read_entries.h"
 #include "dictionary/save_order.h"
@@ -70,8 +71,23 @@ auto loadNamed(const std::string& name, Load&& load) {
   }
 }
 
+// A dictionary's bytes. A load stops at a NUL, which the window asks about;
+// here the rest of the file would silently go missing from the output.
+std::string readDictionary(const std::string& name, Io& io) {
+  std::string bytes = readFile(name, io);
+  if (const dict::LoadableText text = dict::FindLoadableText(bytes);
+      text.refusal == dict::LoadableText::Refusal::None && text.notLoaded > 0) {
+    std::string message =
+        name == "-" ? std::string(u8"標準入力"_sjis) : platform::PathForMessage(name);
+    message += ": ";
+    message += dict::NotLoadedMessage(text);
+    throw platform::EConvertError(message);
+  }
+  return bytes;
+}
+
 dict::ReadEntries readEntries(const std::string& name, Io& io) {
-  return loadNamed(name, [&] { return dict::ReadEntriesOf(readFile(name, io)); });
+  return loadNamed(name, [&] { return dict::ReadEntriesOf(readDictionary(name, io)); });
 }
 
 // The list is the editor's: a reading-only line gets its TAB, as on save.
@@ -90,7 +106,7 @@ void writeDictionary(dict::EntryList& list, const Arguments& args, const dict::F
 int convert(const std::vector<std::string>& rest, Io& io) {
   const Arguments args = ParseArguments(rest, true, 1, 1);
   dict::LoadedDictionary loaded = loadNamed(args.files[0], [&] {
-    return dict::LoadDictionary(readFile(args.files[0], io), nullptr, nullptr);
+    return dict::LoadDictionary(readDictionary(args.files[0], io), nullptr, nullptr);
   });
   writeDictionary(loaded.entries, args, loaded.format, loaded.table, io);
   return 0;
@@ -129,7 +145,7 @@ int fromSkk(const std::vector<std::string>& rest, Io& io) {
   sources.reserve(args.files.size());
   for (const std::string& name : args.files) {
     dict::ReadEntries& source = sources.emplace_back(
-        loadNamed(name, [&] { return dict::ReadSkkEntries(readFile(name, io)); }));
+        loadNamed(name, [&] { return dict::ReadSkkEntries(readDictionary(name, io)); }));
     if (sources.size() == 1) continue;
     dict::MoveIntoTable(source.entries, source.table, sources.front().table);
     later.push_back(&source.entries);

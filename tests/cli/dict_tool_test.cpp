@@ -184,6 +184,12 @@ TEST(DictTool, AnErrorIsOneLineAndWritesNothing) {
   const std::string missing = (folder / "missing").string();
   WriteBytes(in, "a\tx\nB\tx\n");
   WriteBytes(out, "kept");
+  const std::string nul = (folder / "nul").string();
+  WriteBytes(nul, "a\tx\n\0b\ty\n"s);
+  const std::string utf16 = (folder / "utf16").string();
+  WriteBytes(utf16,
+             "\xFF\xFE"
+             "a\0\t\0x\0\n\0"s);
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -203,6 +209,9 @@ TEST(DictTool, AnErrorIsOneLineAndWritesNothing) {
       {"a missing file after a good one", {"check", in, missing}, "は開けません"},
       {"a missing other", {"merge", in, missing, "-o", out}, "は開けません"},
       {"a folder to read", {"convert", folder.path().string(), "-o", out}, "は開けません"},
+      {"a file cut at a NUL would lose its rest", {"convert", nul, "-o", out}, "nul: "},
+      {"an other cut at a NUL", {"merge", in, nul, "-o", out}, "nul: "},
+      {"UTF-16", {"diff", in, utf16, "-o", out}, "UTF-16"},
       {"an output in no folder",
        {"convert", in, "-o", (folder / "no" / "out").string()},
        "を作成できません"},
@@ -217,7 +226,7 @@ TEST(DictTool, AnErrorIsOneLineAndWritesNothing) {
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(ReadBytes(out), "kept");
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"in", "out"}));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"in", "nul", "out", "utf16"}));
   }
 }
 
