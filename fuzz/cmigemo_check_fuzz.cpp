@@ -34,7 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       });
   Check(count == told);
 
-  const dict::EntryList list = dict::LoadDictionary(std::string(text), nullptr, nullptr).entries;
+  dict::EntryList list;
+  try {
+    list = dict::LoadDictionary(std::string(text), nullptr, nullptr).entries;
+  } catch (const dict::RefusedFile&) {
+    return 0;
+  } catch (const dict::CharTableFull&) {
+    return 0;
+  }
   std::int32_t start = 0;
   while (const std::optional<dict::EntryProblem> found = dict::FindNextProblem(list, start)) {
     Check(found->index >= start && found->index < list.count());

@@ -53,12 +53,19 @@ void CheckOrdered(const dict::EntryList& list) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::size_t split = std::min(text.find('\xFF'), text.size());
-  dict::EntryList base =
-      dict::LoadDictionary(std::string(text.substr(0, split)), nullptr, nullptr).entries;
-  dict::EntryList other =
-      dict::LoadDictionary(std::string(text.substr(std::min(split + 1, text.size()))), nullptr,
-                           nullptr)
-          .entries;
+  // A load refuses binary text and a file with more characters beyond
+  // Shift_JIS than there are codes; nothing is merged then.
+  dict::EntryList base, other;
+  try {
+    base = dict::LoadDictionary(std::string(text.substr(0, split)), nullptr, nullptr).entries;
+    other = dict::LoadDictionary(std::string(text.substr(std::min(split + 1, text.size()))),
+                                 nullptr, nullptr)
+                .entries;
+  } catch (const dict::RefusedFile&) {
+    return 0;
+  } catch (const dict::CharTableFull&) {
+    return 0;
+  }
 
   const dict::MergeResult merged = dict::MergeEntries(base, {&other});
   CheckOrdered(merged.entries);
