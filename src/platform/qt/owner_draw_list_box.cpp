@@ -3,7 +3,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "platform/qt/sjis_qstring.h"
 
@@ -72,6 +74,11 @@ int OwnerDrawListBox::selectedIndex() const {
   const QList<QListWidgetItem*> selected = selectedItems();
   if (selected.isEmpty()) return -1;
   return row(selected.constFirst());
+}
+
+QSize OwnerDrawListBox::minimumSizeHint() const {
+  const int inside = std::max(2 * kItemHeight, verticalScrollBar()->minimumSizeHint().height());
+  return {QListWidget::minimumSizeHint().width(), inside + 2 * frameWidth()};
 }
 
 void OwnerDrawListBox::selectItemQuietly(int index) {

@@ -31,6 +31,8 @@ class OwnerDrawListBox : public QListWidget {
   void appendItem(std::string_view text);
   // The selected item, -1 for none.
   int selectedIndex() const;
+  // Room for two items and the scroll bar's buttons.
+  QSize minimumSizeHint() const override;
   // Selects and focuses the item without reporting a click, as the program's
   // own choice.
   void selectItemQuietly(int index);

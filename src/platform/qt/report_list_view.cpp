@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "jconvert/sjis_literal.h"
 #include "platform/qt/sjis_qstring.h"
@@ -159,8 +161,21 @@ void ReportListView::focusInEvent(QFocusEvent* event) {
   }
 }
 
+QSize ReportListView::minimumSizeHint() const {
+  // The column is wider than a narrow list, so its horizontal scroll bar
+  // takes room too.
+  const int rowsHeight = std::max(2 * verticalHeader()->defaultSectionSize(),
+                                  verticalScrollBar()->minimumSizeHint().height());
+  const int inside = horizontalHeader()->sizeHint().height() + rowsHeight +
+                     horizontalScrollBar()->sizeHint().height();
+  return {QTableWidget::minimumSizeHint().width(), inside + 2 * frameWidth()};
+}
+
 void ReportListView::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::FontChange) updateRowHeight();
+  if (event->type() == QEvent::FontChange) {
+    updateRowHeight();
+    updateGeometry();  // the rows and the header, so the minimum, follow the font
+  }
   QTableWidget::changeEvent(event);
 }
 

@@ -43,6 +43,9 @@ class ReportListView : public QTableWidget {
   void setGridLines(bool on) { setShowGrid(on); }
   bool gridLines() const { return showGrid(); }
 
+  // Room for the column's header, two rows and the scroll bar's buttons.
+  QSize minimumSizeHint() const override;
+
   // Suspends and resumes repainting.
   void beginUpdate();
   void endUpdate();

@@ -53,8 +53,8 @@ QLineEdit* makeEdit(const char* name, QWidget* parent) {
   return edit;
 }
 
-// The splitters keep the platform's defaults: a side dragged below its
-// 30-pixel minimum snaps shut.
+// A side dragged below its minimum snaps shut, as the platform's splitters
+// do.
 QSplitter* makeSplitter(Qt::Orientation orientation, const char* name, QWidget* parent) {
   auto* splitter = new QSplitter(orientation, parent);
   splitter->setObjectName(QString::fromLatin1(name));
@@ -85,6 +85,11 @@ QWidget* makeTwoRowPanel(const char* name, QWidget* parent, std::initializer_lis
     for (QWidget* w : controls) {
       w->setParent(panel);
       w->setFixedHeight(28);
+      // An edit box keeps room for four full-width characters of its font.
+      if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(4, QChar(0x3042))) +
+                              12);
+      }
       row->addWidget(w, w == stretch ? 1 : 0);
     }
     rows->addLayout(row);
@@ -194,11 +199,10 @@ void TmainForm::buildLayout() {
   Splitter1->setStretchFactor(0, 0);
   Splitter1->setStretchFactor(1, 1);
   Splitter1->setSizes({273, 265});
-  // A side cannot be made smaller than 30 pixels.
-  LeftPanel->setMinimumWidth(30);
-  RightPanel->setMinimumWidth(30);
-  wordsYomiListView->setMinimumHeight(30);
-  RightTopPanel->setMinimumHeight(30);
+  // No side is held smaller than its controls need (each list shows a row
+  // or two and its scroll bar, each box a few characters), so neither the
+  // window nor a splitter can push them over one another; a side dragged
+  // smaller still snaps shut.
 
   forDebugMemo = new QPlainTextEdit(central);
   forDebugMemo->setObjectName(QStringLiteral("forDebugMemo"));

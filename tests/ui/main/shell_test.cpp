@@ -3,9 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 
 #include "jconvert/jconvert.h"
@@ -45,6 +48,64 @@ TEST_F(MainShellTest, OuterSizeIsTheDesignedOneFrameIncluded) {
   form->show();
   QApplication::processEvents();
   EXPECT_EQ(form->size(), QSize(700, 640));
+}
+
+// Shrunk as far as it goes, with the lists' smallest and largest fonts and
+// both lists full: no control lies over another or outside its panel, every
+// button shows its caption, every box four characters, every list a whole
+// row and a scroll bar with room for its buttons, and every menu its title.
+TEST_F(MainShellTest, AtItsMinimumSizeEveryControlStaysUsable) {
+  for (int i = 0; i < 40; ++i) form->wordsYomiListView->addRow("r" + std::to_string(i), {});
+  std::vector<std::string> words(40, "w");
+  form->wordsListBox->setItems(words);
+  form->show();
+  for (int fontSize : {9, 24, -30}) {
+    SCOPED_TRACE(testing::Message() << "font size " << fontSize);
+    configForm->fontSizeSpinEditEx->setValue(fontSize);
+    configForm->ApplyButton->click();
+    // Each layout learns the new minimum in a turn of the event loop.
+    for (int turn = 0; turn < 5; ++turn) QApplication::processEvents();
+    form->resize(1, 1);
+    QApplication::processEvents();
+    ASSERT_EQ(form->size(), form->minimumSizeHint().expandedTo(form->minimumSize()));
+
+    for (QWidget* panel : {form->LeftBottomPanel, form->RightBottomPanel}) {
+      const QList<QWidget*> controls = panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+      ASSERT_FALSE(controls.isEmpty());
+      for (QWidget* a : controls) {
+        SCOPED_TRACE(a->objectName().toStdString());
+        EXPECT_TRUE(panel->rect().contains(a->geometry()));
+        for (QWidget* b : controls) {
+          if (a == b) continue;
+          EXPECT_FALSE(a->geometry().intersects(b->geometry())) << b->objectName().toStdString();
+        }
+        if (auto* button = qobject_cast<QPushButton*>(a)) {
+          const QString caption = button->text().remove(QLatin1Char('&'));
+          EXPECT_LE(button->fontMetrics().horizontalAdvance(caption) + 8, button->width());
+        } else if (auto* edit = qobject_cast<QLineEdit*>(a)) {
+          EXPECT_GE(edit->width(),
+                    edit->fontMetrics().horizontalAdvance(QString(4, QChar(0x3042))));
+        }
+      }
+    }
+    for (QAbstractScrollArea* list :
+         std::initializer_list<QAbstractScrollArea*>{form->wordsYomiListView, form->wordsListBox}) {
+      SCOPED_TRACE(list->objectName().toStdString());
+      const int row = list == form->wordsYomiListView
+                          ? form->wordsYomiListView->rowHeight(0)
+                          : yomiku::platform::OwnerDrawListBox::kItemHeight;
+      EXPECT_GE(list->viewport()->height(), row);
+      const QScrollBar* bar = list->verticalScrollBar();
+      EXPECT_TRUE(bar->isVisible());
+      EXPECT_GE(bar->height(), bar->minimumSizeHint().height());
+    }
+    EXPECT_EQ(form->forDebugMemo->height(), 75);
+    EXPECT_EQ(form->yomiCaptionPanel->height(), 33);
+    for (QMenu* menu : {form->FileMenu, form->ToolMenu, form->HelpMenu}) {
+      EXPECT_TRUE(
+          form->menuBar()->rect().contains(form->menuBar()->actionGeometry(menu->menuAction())));
+    }
+  }
 }
 
 TEST_F(MainShellTest, LayoutHasTheControlsWithTheirCaptions) {
