@@ -23,6 +23,9 @@ constexpr std::size_t kBuckets = 1 << 16;
 // to start.
 constexpr std::size_t kLinesPerCountingThread = 1 << 17;
 constexpr std::size_t kLinesPerThread = 1 << 13;
+// Below this many lines one sort of the whole list is quicker than the
+// counting pass.
+constexpr std::size_t kLinesForCounting = 1 << 12;
 
 // The line's first eight bytes, big-endian and padded with zeros: whenever two
 // lines differ there, this orders them as CompareLines does (a shorter line's
@@ -126,54 +129,66 @@ void SortLineSpans(const char* arena, std::vector<LineSpan>& spans, unsigned thr
     return std::pair{n * t / of, n * (t + 1) / of};
   };
 
-  // Counting sort on the first two bytes: each thread counts its share of the
-  // lines, then puts them at the places its counts give.
   std::vector<Keyed> keyed(n);
-  {
-    std::vector<std::uint32_t> counts(std::size_t{counters} * kBuckets);
-    OnThreads(counters, [&](unsigned t) {
-      std::uint32_t* count = counts.data() + std::size_t{t} * kBuckets;
-      const auto [begin, end] = share(t, counters);
-      for (std::size_t i = begin; i < end; ++i) ++count[Prefix(arena, spans[i]) >> 48];
-    });
-    std::uint32_t place = 0;
-    for (std::size_t b = 0; b < kBuckets; ++b) {
-      for (unsigned t = 0; t < counters; ++t) {
-        place += std::exchange(counts[t * kBuckets + b], place);
-      }
+  if (n < kLinesForCounting) {
+    // The counting pass walks a table of 65,536 buckets, which costs more
+    // than sorting a short list outright.
+    threads = 1;
+    for (std::size_t i = 0; i < n; ++i) {
+      keyed[i].setKey(Prefix(arena, spans[i]));
+      keyed[i].index = static_cast<std::uint32_t>(i);
     }
-    OnThreads(counters, [&](unsigned t) {
-      std::uint32_t* next = counts.data() + std::size_t{t} * kBuckets;
-      const auto [begin, end] = share(t, counters);
-      for (std::size_t i = begin; i < end; ++i) {
-        const std::uint64_t key = Prefix(arena, spans[i]);
-        keyed[next[key >> 48]++] = {static_cast<std::uint32_t>(key >> 32),
-                                    static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(i)};
+    SortGroup(arena, spans, keyed.data(), keyed.data() + n, 0, 0);
+  } else {
+    // Counting sort on the first two bytes: each thread counts its share of the
+    // lines, then puts them at the places its counts give.
+    {
+      std::vector<std::uint32_t> counts(std::size_t{counters} * kBuckets);
+      OnThreads(counters, [&](unsigned t) {
+        std::uint32_t* count = counts.data() + std::size_t{t} * kBuckets;
+        const auto [begin, end] = share(t, counters);
+        for (std::size_t i = begin; i < end; ++i) ++count[Prefix(arena, spans[i]) >> 48];
+      });
+      std::uint32_t place = 0;
+      for (std::size_t b = 0; b < kBuckets; ++b) {
+        for (unsigned t = 0; t < counters; ++t) {
+          place += std::exchange(counts[t * kBuckets + b], place);
+        }
       }
-    });
-  }
+      OnThreads(counters, [&](unsigned t) {
+        std::uint32_t* next = counts.data() + std::size_t{t} * kBuckets;
+        const auto [begin, end] = share(t, counters);
+        for (std::size_t i = begin; i < end; ++i) {
+          const std::uint64_t key = Prefix(arena, spans[i]);
+          keyed[next[key >> 48]++] = {static_cast<std::uint32_t>(key >> 32),
+                                      static_cast<std::uint32_t>(key),
+                                      static_cast<std::uint32_t>(i)};
+        }
+      });
+    }
 
-  // Each run of one first two bytes is sorted on its own, the largest first
-  // so that no thread is left with a big one at the end.
-  struct Run {
-    std::size_t begin, end;
-  };
-  std::vector<Run> runs;
-  for (std::size_t i = 0; i < n;) {
-    const std::uint32_t bucket = keyed[i].high >> 16;
-    std::size_t j = i + 1;
-    while (j < n && keyed[j].high >> 16 == bucket) ++j;
-    if (j - i > 1) runs.push_back({i, j});
-    i = j;
-  }
-  std::sort(runs.begin(), runs.end(),
-            [](const Run& a, const Run& b) { return a.end - a.begin > b.end - b.begin; });
-  std::atomic<std::size_t> nextRun{0};
-  OnThreads(threads, [&](unsigned) {
-    for (std::size_t r; (r = nextRun.fetch_add(1)) < runs.size();) {
-      SortGroup(arena, spans, keyed.data() + runs[r].begin, keyed.data() + runs[r].end, 0, 0);
+    // Each run of one first two bytes is sorted on its own, the largest first
+    // so that no thread is left with a big one at the end.
+    struct Run {
+      std::size_t begin, end;
+    };
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < n;) {
+      const std::uint32_t bucket = keyed[i].high >> 16;
+      std::size_t j = i + 1;
+      while (j < n && keyed[j].high >> 16 == bucket) ++j;
+      if (j - i > 1) runs.push_back({i, j});
+      i = j;
     }
-  });
+    std::sort(runs.begin(), runs.end(),
+              [](const Run& a, const Run& b) { return a.end - a.begin > b.end - b.begin; });
+    std::atomic<std::size_t> nextRun{0};
+    OnThreads(threads, [&](unsigned) {
+      for (std::size_t r; (r = nextRun.fetch_add(1)) < runs.size();) {
+        SortGroup(arena, spans, keyed.data() + runs[r].begin, keyed.data() + runs[r].end, 0, 0);
+      }
+    });
+  }
 
   // Back into spans without a second table: each entry first takes its
   // line's span in place of its prefix, then the spans are copied over.

@@ -107,6 +107,9 @@ TEST(SortLineSpans, GivesTheStableSortsOrderWithAnyNumberOfThreads) {
       {"one line", "a\n"},
       {"two lines, reversed", "b\na\n"},
       {"prefixes of one line", "abcdefghij\nabcdefgh\nabcdefg\nabcdefghi\n\nabcdefgh\t\n"},
+      {"short generated dictionary, sorted without the counting pass",
+       GeneratedDictionary(3'000, 5)},
+      {"short random lines", RandomLines(3'000, 6)},
       {"generated dictionary", GeneratedDictionary(30'000, 1)},
       {"random lines", RandomLines(30'000, 2)},
   };
