@@ -5,7 +5,13 @@
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH}/packages)
 configure_file(${DATA}/yomiku-mime.xml ${SCRATCH}/packages/yomiku.xml COPYONLY)
-execute_process(COMMAND update-mime-database ${SCRATCH} RESULT_VARIABLE code ERROR_VARIABLE err)
+# With the scratch folder on the search path the tool prints no note naming
+# it, whose path may hold any word: what is left is the tool's own complaint.
+get_filename_component(share ${SCRATCH} DIRECTORY)
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${share} XDG_DATA_DIRS=${share}
+          update-mime-database ${SCRATCH}
+  RESULT_VARIABLE code ERROR_VARIABLE err)
 if(NOT code EQUAL 0 OR err MATCHES "[Ee]rror|[Ww]arning")
   message(FATAL_ERROR "update-mime-database: ${code}\n${err}")
 endif()
