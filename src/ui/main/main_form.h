@@ -53,13 +53,16 @@ struct PageView {
   std::int32_t top = 0;
   int row = -1;   // the selected row of the reading list, -1 for none
   int item = -1;  // the selected item of the word list, -1 for none
-  // The word list's items, kept only when they are not the words of the
-  // selected row's entry line, from which they are otherwise rebuilt: with
-  // no row selected, a word twice in one entry, blanks that JoinWords took
-  // off the line.
-  std::optional<std::vector<std::string>> items;
-  // The reading above the word list, kept only when no row is selected.
-  std::optional<QString> caption;
+  // The word list's items, and the reading above it when no row is
+  // selected. Kept only when they cannot be rebuilt from the selected row's
+  // entry line, as they are otherwise: with no row selected, a word twice in
+  // one entry, blanks that JoinWords took off the line. Behind a pointer, as
+  // most edits need none: a history holds two views an edit.
+  struct Shown {
+    std::vector<std::string> items;
+    std::optional<QString> caption;
+  };
+  std::shared_ptr<const Shown> shown;
 };
 
 class TmainForm : public QMainWindow {

@@ -201,8 +201,8 @@ PageView TmainForm::CapturePageView() const {
   view.item = wordsListBox->selectedIndex();
   const std::vector<std::string>& items = wordsListBox->items();
   if (view.row < 0) {
-    view.items = items;
-    view.caption = yomiCaptionPanel->text();
+    view.shown =
+        std::make_shared<PageView::Shown>(PageView::Shown{items, yomiCaptionPanel->text()});
     return view;
   }
   // Row r of the page shows the entry topIndex + r.
@@ -215,7 +215,7 @@ PageView TmainForm::CapturePageView() const {
     rebuilt = !fields.empty() && fields.front() == wordsYomiListView->caption(view.row) &&
               std::equal(fields.begin() + 1, fields.end(), items.begin(), items.end());
   }
-  if (!rebuilt) view.items = items;
+  if (!rebuilt) view.shown = std::make_shared<PageView::Shown>(PageView::Shown{items, {}});
   return view;
 }
 
@@ -233,14 +233,14 @@ void TmainForm::ShowPageView(const PageView& view) {
   } else {
     wordsYomiListView->clearSelectionOnly();
   }
-  if (view.items) {
-    wordsListBox->setItems(*view.items);
+  if (view.shown) {
+    wordsListBox->setItems(view.shown->items);
   } else {
     wordsListBox->setItems(selected ? wordsYomiListView->words(view.row)
                                     : std::vector<std::string>());
   }
-  if (view.caption) {
-    yomiCaptionPanel->setText(*view.caption);
+  if (view.shown && view.shown->caption) {
+    yomiCaptionPanel->setText(*view.shown->caption);
   } else if (selected) {
     yomiCaptionPanel->setText(ToQString(wordsYomiListView->caption(view.row)));
   }
