@@ -41,6 +41,25 @@ constexpr bool IsCont(std::uint8_t b) {
   return (b & 0xC0) == 0x80;
 }
 
+// Copies the run of ASCII bytes that begins at from (whose first byte is
+// ASCII) and returns its length: sixteen bytes are stored at once where the
+// text has them, so to needs sixteen bytes of room, and the length counts
+// only the ASCII among them.
+inline std::size_t CopyAsciiRun(Bytes from, std::size_t left, std::uint8_t* to) {
+#if defined(__SSE2__)
+  if (left >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(v));
+    return mask == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(mask));
+  }
+#else
+  (void)left;
+#endif
+  *to = *from;
+  return 1;
+}
+
 // The seven doubly mapped codes, all in lead byte 0x81, by trail byte.
 constexpr std::array<std::int8_t, 256> kDoubleIndex = [] {
   std::array<std::int8_t, 256> t{};
@@ -210,19 +229,9 @@ std::string Utf8ToSjisText(std::string_view utf8, CharTable& table) {
     while (i < end) {
       const std::uint8_t b = s[i];
       if (b < 0x80) {
-#if defined(__SSE2__)
-        if (i + 16 <= n) {
-          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(o + at), v);
-          const auto mask = static_cast<unsigned>(_mm_movemask_epi8(v));
-          const unsigned run = mask == 0 ? 16 : static_cast<unsigned>(std::countr_zero(mask));
-          at += run;
-          i += run;
-          continue;
-        }
-#endif
-        o[at++] = b;
-        ++i;
+        const std::size_t run = CopyAsciiRun(s + i, n - i, o + at);
+        at += run;
+        i += run;
         continue;
       }
       char32_t c;
@@ -326,19 +335,9 @@ EncodedText SjisToUtf8Text(std::string_view sjis, const CharTable& table, Utf8Fo
     while (i < end) {
       const std::uint8_t a = s[i];
       if (a < 0x80) {
-#if defined(__SSE2__)
-        if (i + 16 <= n) {
-          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(o + at), v);
-          const auto mask = static_cast<unsigned>(_mm_movemask_epi8(v));
-          const unsigned run = mask == 0 ? 16 : static_cast<unsigned>(std::countr_zero(mask));
-          at += run;
-          i += run;
-          continue;
-        }
-#endif
-        o[at++] = a;
-        ++i;
+        const std::size_t run = CopyAsciiRun(s + i, n - i, o + at);
+        at += run;
+        i += run;
         continue;
       }
       if (a >= 0xA1 && a <= 0xDF) {
