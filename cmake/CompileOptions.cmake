@@ -4,6 +4,11 @@ add_library(yomiku_options INTERFACE)
 add_library(yomiku::options ALIAS yomiku_options)
 
 target_compile_options(yomiku_options INTERFACE -Wall -Wextra -Wpedantic)
+# GCC 12 warns falsely on std::string's operator+ once it inlines it at -O2
+# and above (GCC bug 105329), so an optimised build with -Werror failed.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(yomiku_options INTERFACE -Wno-restrict)
+endif()
 if(YOMIKU_WERROR)
   target_compile_options(yomiku_options INTERFACE -Werror)
 endif()
