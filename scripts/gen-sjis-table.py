@@ -5,14 +5,10 @@ with its bytes, sorted by code point. The table lets the program spell its
 Japanese messages in UTF-8 source and get Shift_JIS bytes at compile time."""
 import pathlib
 
+from cp932_chars import cp932_characters
+
 rows = []
-for cp in range(0x80, 0x10000):
-    if 0xD800 <= cp <= 0xDFFF:
-        continue
-    try:
-        b = chr(cp).encode("cp932")
-    except UnicodeEncodeError:
-        continue
+for cp, b in cp932_characters():
     if len(b) == 1:
         rows.append((cp, b[0]))
     else:

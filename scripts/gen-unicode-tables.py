@@ -15,6 +15,8 @@ conversion between Shift_JIS and Unicode:
 Python's own codecs are the source of the mappings."""
 import pathlib
 
+from cp932_chars import cp932_characters
+
 # The code, nkf's character, the Windows code page's character.
 NKF_FORMS = [
     (0x815C, 0x2014, 0x2015),
@@ -54,13 +56,7 @@ for code, nkf, _ in NKF_FORMS:
     decode[code] = nkf
 
 encode = {}
-for cp in range(0x80, 0x10000):
-    if 0xD800 <= cp <= 0xDFFF:
-        continue
-    try:
-        b = chr(cp).encode("cp932")
-    except UnicodeEncodeError:
-        continue
+for cp, b in cp932_characters():
     if len(b) == 2:
         encode[cp] = b[0] << 8 | b[1]
 # The NEC-selected IBM extensions (first bytes ED, EE) repeat IBM's own (FA-FC);
