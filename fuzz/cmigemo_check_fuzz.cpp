@@ -3,25 +3,19 @@
 // the count must be what was told, and the lines must come in order.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "dictionary/cmigemo_check.h"
 #include "dictionary/load_dictionary.h"
+#include "fuzz_check.h"
 
 namespace dict = yomiku::dictionary;
 
-namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
+using yomiku::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string_view text = yomiku::fuzz::AsText(data, size);
   std::int64_t told = 0;
   std::int64_t last = 1;
   const std::int64_t count =

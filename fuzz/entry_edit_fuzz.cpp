@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,14 +17,13 @@
 #include "dictionary/entry_list.h"
 #include "dictionary/entry_words.h"
 #include "dictionary/reading_order.h"
+#include "fuzz_check.h"
 
 namespace dict = yomiku::dictionary;
 
-namespace {
+using yomiku::fuzz::Check;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+namespace {
 
 std::vector<std::string_view> Parts(std::string_view bytes, std::size_t count) {
   std::vector<std::string_view> parts;

@@ -3,28 +3,20 @@
 // model of tests/jconvert/reference.h.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <string>
 #include <string_view>
 
 #include "../tests/jconvert/reference.h"
+#include "fuzz_check.h"
 #include "jconvert/jconvert.h"
 
 namespace jc = yomiku::jconvert;
 
-namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
+using yomiku::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // libFuzzer's buffer is exactly `size` bytes, so AddressSanitizer catches a
-  // read of the implied 0 from memory.
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string_view text = yomiku::fuzz::AsText(data, size);
   const std::size_t n = size;
 
   const std::int32_t code = jc::DetectCharCode(text);

@@ -3,7 +3,6 @@
 // each reading once, and no word of either input may be lost.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
@@ -12,14 +11,13 @@
 #include "dictionary/load_dictionary.h"
 #include "dictionary/merge_entries.h"
 #include "dictionary/reading_order.h"
+#include "fuzz_check.h"
 
 namespace dict = yomiku::dictionary;
 
-namespace {
+using yomiku::fuzz::Check;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+namespace {
 
 using Words = std::set<std::pair<std::string, std::string>>;
 
@@ -51,7 +49,7 @@ void CheckOrdered(const dict::EntryList& list) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string_view text = yomiku::fuzz::AsText(data, size);
   const std::size_t split = std::min(text.find('\xFF'), text.size());
   // A load refuses binary text and a file with more characters beyond
   // Shift_JIS than there are codes; nothing is merged then.

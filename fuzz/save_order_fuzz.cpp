@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "dictionary/save_order.h"
 #include "dictionary/string_list_lb.h"
 #include "dictionary/unicode_text.h"
+#include "fuzz_check.h"
 #include "jconvert/jconvert.h"
 #include "platform/byte_sink.h"
 #include "platform/errors.h"
@@ -24,11 +24,9 @@
 namespace jc = yomiku::jconvert;
 using yomiku::dictionary::TStringListLB;
 
-namespace {
+using yomiku::fuzz::Check;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+namespace {
 
 // Takes at most capacity bytes, as a disk that fills up does.
 class MemorySink : public yomiku::platform::ByteSink {

@@ -3,20 +3,18 @@
 // capital A-Z in the reading.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 #include "dictionary/read_entries.h"
 #include "dictionary/reading_order.h"
 #include "dictionary/skk_import.h"
+#include "fuzz_check.h"
 
 namespace dict = yomiku::dictionary;
 
-namespace {
+using yomiku::fuzz::Check;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+namespace {
 
 bool HasCapital(std::string_view reading) {
   for (std::size_t i = 0; i < reading.size(); ++i) {
@@ -30,7 +28,7 @@ bool HasCapital(std::string_view reading) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string_view text = yomiku::fuzz::AsText(data, size);
   (void)dict::LooksLikeSkk(text);
   const dict::EntryList entries = dict::EntriesOfSkk(text);
   for (std::int32_t i = 0; i < entries.count(); ++i) {

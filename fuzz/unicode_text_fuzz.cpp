@@ -4,28 +4,22 @@
 // (well-formed or not) unless the free codes ran out.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "dictionary/char_table.h"
 #include "dictionary/file_format.h"
 #include "dictionary/unicode_text.h"
+#include "fuzz_check.h"
 #include "jconvert/unicode.h"
 
 namespace dict = yomiku::dictionary;
 namespace jc = yomiku::jconvert;
 
-namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
+using yomiku::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string_view text = yomiku::fuzz::AsText(data, size);
 
   Check(jc::IsValidUtf8(text) == jc::IsValidUtf8Scalar(text));
   const std::int32_t code = jc::DetectFileCharCode(text);
