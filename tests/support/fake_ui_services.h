@@ -41,6 +41,19 @@ class FakeUiServices : public yomiku::platform::UiServices {
   }
   void information(QWidget*, const QString& text) override { informations.push_back(text); }
   void error(QWidget*, const QString& text) override { errors.push_back(text); }
+  std::optional<QString> askText(QWidget*, const QString& title, const QString& label,
+                                 const QString& initial) override {
+    textQuestions.push_back({title, label, initial});
+    // Not through pop: GCC sees a copied optional<QString> as maybe
+    // uninitialised.
+    if (textAnswers.empty() || !textAnswers.front()) {
+      if (!textAnswers.empty()) textAnswers.pop_front();
+      return std::nullopt;
+    }
+    QString answer = *textAnswers.front();
+    textAnswers.pop_front();
+    return answer;
+  }
   std::optional<std::uint32_t> pickColor(QWidget*, std::uint32_t initial) override {
     pickedFrom.push_back(initial);
     return pop(colorAnswers);
@@ -57,6 +70,7 @@ class FakeUiServices : public yomiku::platform::UiServices {
   std::deque<bool> confirmAnswers;
   std::deque<SaveChanges> saveChangesAnswers;
   std::deque<std::optional<std::uint32_t>> colorAnswers;
+  std::deque<std::optional<QString>> textAnswers;
 
   int openDialogs = 0;
   int saveDialogs = 0;
@@ -66,6 +80,12 @@ class FakeUiServices : public yomiku::platform::UiServices {
   std::vector<QString> informations;
   std::vector<QString> errors;
   std::vector<std::uint32_t> pickedFrom;
+  struct TextQuestion {
+    QString title;
+    QString label;
+    QString initial;
+  };
+  std::vector<TextQuestion> textQuestions;
   int questionBeeps = 0;
   int beeps = 0;
   int busyDepth = 0;

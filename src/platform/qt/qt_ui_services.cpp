@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -115,6 +116,18 @@ void QtUiServices::information(QWidget* parent, const QString& text) {
 void QtUiServices::error(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, parent);
   box.exec();
+}
+
+std::optional<QString> QtUiServices::askText(QWidget* parent, const QString& title,
+                                             const QString& label, const QString& initial) {
+  QInputDialog box(parent);
+  box.setWindowTitle(title);
+  box.setLabelText(label);
+  box.setTextValue(initial);
+  box.setOkButtonText(QStringLiteral("OK"));
+  box.setCancelButtonText(ToQString(u8"キャンセル"_sjis));
+  if (box.exec() != QDialog::Accepted) return std::nullopt;
+  return box.textValue();
 }
 
 std::optional<std::uint32_t> QtUiServices::pickColor(QWidget* parent, std::uint32_t initial) {

@@ -14,6 +14,8 @@ class QtUiServices : public UiServices {
   SaveChanges askSaveChanges(QWidget* parent, const QString& text) override;
   void information(QWidget* parent, const QString& text) override;
   void error(QWidget* parent, const QString& text) override;
+  std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
+                                 const QString& initial) override;
   std::optional<std::uint32_t> pickColor(QWidget* parent, std::uint32_t initial) override;
   void beepQuestion() override;
   void beep() override;

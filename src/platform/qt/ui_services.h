@@ -39,6 +39,11 @@ class UiServices {
   // The error box: application title, error icon.
   virtual void error(QWidget* parent, const QString& text) = 0;
 
+  // A box captioned title that asks for one line of text, with label above
+  // the edit box and initial in it (selected). Nothing when cancelled.
+  virtual std::optional<QString> askText(QWidget* parent, const QString& title,
+                                         const QString& label, const QString& initial) = 0;
+
   // The colour picker, preset with initial; nothing when cancelled.
   // Colours are 0x00BBGGRR.
   virtual std::optional<std::uint32_t> pickColor(QWidget* parent, std::uint32_t initial) = 0;

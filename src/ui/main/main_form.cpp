@@ -246,6 +246,8 @@ void TmainForm::buildMenu() {
   HelpMenu = menuBar()->addMenu(ToQString(u8"ヘルプ(&H)"_sjis));
   HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
   AboutMenuItem = action(HelpMenu, u8"...について(&A)"_sjis, "AboutMenuItem");
+
+  buildDictWorkMenu();
 }
 
 void TmainForm::connectHandlers() {

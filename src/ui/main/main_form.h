@@ -8,7 +8,9 @@
 // search, keyboard paging), main_form_load.cpp, main_form_save.cpp,
 // main_form_edit.cpp (editing and the search for suspicious entries),
 // main_form_draw.cpp (row colouring), main_form_settings.cpp,
-// main_form_undo.cpp (unsaved changes, undo and redo).
+// main_form_undo.cpp (unsaved changes, undo and redo), main_form_dictwork.cpp
+// (finding a word, taking in another dictionary, the check for what cmigemo
+// misreads).
 #pragma once
 
 #include <QColor>
@@ -148,6 +150,21 @@ class TmainForm : public QMainWindow {
   void DeleteSelectedReading(int& key, Qt::KeyboardModifiers shift);
   void searchNextErrorMenuItemClick();
 
+  // --- dictionary work (main_form_dictwork.cpp) ---
+  // Asks for a text and finds the next entry after the selected row's whose
+  // words hold it.
+  void FindWordMenuItemClick();
+  // The next such entry for the text last asked for.
+  void FindNextWordMenuItemClick();
+  // Merges another migemo-dict or SKK dictionary into the list, as one edit.
+  void ImportMenuItemClick();
+  // The next entry after the selected row's that cmigemo would misread.
+  void CheckDictionaryMenuItemClick();
+  // The text the word search looks for (Shift_JIS), and whether its next use
+  // starts from the top, after a search that reached the end.
+  std::string wordSearchText;
+  bool wordSearchFromTop = false;
+
   // --- unsaved changes, undo and redo (main_form_undo.cpp) ---
   // True when the entry list differs from what was last loaded or saved.
   bool IsModified() const;
@@ -224,12 +241,16 @@ class TmainForm : public QMainWindow {
   QMenu* FileMenu = nullptr;
   QAction* FileOpenMenuItem = nullptr;
   QAction* SaveMenuItem = nullptr;
+  QAction* ImportMenuItem = nullptr;
   QAction* ExitMenuItem = nullptr;
   QMenu* EditMenu = nullptr;
   QAction* UndoMenuItem = nullptr;
   QAction* RedoMenuItem = nullptr;
   QMenu* ToolMenu = nullptr;
   QAction* searchNextErrorMenuItem = nullptr;
+  QAction* FindWordMenuItem = nullptr;
+  QAction* FindNextWordMenuItem = nullptr;
+  QAction* CheckDictionaryMenuItem = nullptr;
   QAction* showDebugWindowMenuItem = nullptr;
   QAction* ConfigMenuItem = nullptr;
   QMenu* HelpMenu = nullptr;
@@ -243,6 +264,9 @@ class TmainForm : public QMainWindow {
   void buildMenu();
   // The Edit menu with the undo stack behind it (main_form_undo.cpp).
   void buildEditMenu();
+  // The dictionary work's items in the File and Tools menus
+  // (main_form_dictwork.cpp).
+  void buildDictWorkMenu();
   void connectHandlers();
   // Runs a handler inside the error box's guard.
   template <typename Handler>

@@ -138,18 +138,25 @@ TEST_F(MainShellTest, MenuHasEveryItemInOrder) {
   };
   EXPECT_EQ(form->FileMenu->title(), ToQString(u8"ファイル(&F)"_sjis));
   EXPECT_EQ(captions(form->FileMenu),
-            (QStringList{ToQString(u8"ファイルを読み込む(&O)"_sjis), ToQString(u8"保存(&S)"_sjis),
+            (QStringList{ToQString(u8"ファイルを読み込む(&O)"_sjis),
+                         ToQString(u8"辞書を取り込む(&M)..."_sjis), ToQString(u8"保存(&S)"_sjis),
                          QStringLiteral("-"), ToQString(u8"終了(&X)"_sjis)}));
   EXPECT_EQ(form->ToolMenu->title(), ToQString(u8"ツール(&T)"_sjis));
-  EXPECT_EQ(captions(form->ToolMenu),
-            (QStringList{ToQString(u8"変なところを探す(&S)"_sjis),
-                         ToQString(u8"デバッグ窓を表示(&D)"_sjis), QStringLiteral("-"),
-                         ToQString(u8"設定(&C)"_sjis)}));
+  EXPECT_EQ(
+      captions(form->ToolMenu),
+      (QStringList{ToQString(u8"変なところを探す(&S)"_sjis), ToQString(u8"単語を探す(&W)..."_sjis),
+                   ToQString(u8"次の単語を探す(&N)"_sjis), ToQString(u8"辞書の検査(&K)"_sjis),
+                   ToQString(u8"デバッグ窓を表示(&D)"_sjis), QStringLiteral("-"),
+                   ToQString(u8"設定(&C)"_sjis)}));
   EXPECT_EQ(form->HelpMenu->title(), ToQString(u8"ヘルプ(&H)"_sjis));
   EXPECT_EQ(captions(form->HelpMenu), QStringList{ToQString(u8"...について(&A)"_sjis)});
-  // The File menu has the desktop's shortcuts (desktop_test.cpp).
+  // The File menu has the desktop's shortcuts (desktop_test.cpp), the word
+  // search its own (dictwork_test.cpp).
   for (QMenu* menu : {form->ToolMenu, form->HelpMenu}) {
-    for (QAction* a : menu->actions()) EXPECT_TRUE(a->shortcut().isEmpty());
+    for (QAction* a : menu->actions()) {
+      if (a == form->FindWordMenuItem || a == form->FindNextWordMenuItem) continue;
+      EXPECT_TRUE(a->shortcut().isEmpty()) << a->text().toStdString();
+    }
   }
 }
 
