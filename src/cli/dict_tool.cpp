@@ -124,6 +124,10 @@ int merge(const std::vector<std::string>& rest, Io& io) {
     lists.push_back(&other.entries);
   }
   dict::MergeResult merged = dict::MergeEntries(base.entries, lists);
+  // The merge owns its bytes: the inputs go before the output is encoded.
+  lists.clear();
+  others.clear();
+  base.entries.clear();
   writeDictionary(merged.entries, args, base.format, base.table, io);
   return 0;
 }
@@ -134,6 +138,8 @@ int diff(const std::vector<std::string>& rest, Io& io) {
   dict::ReadEntries mine = readEntries(args.files[1], io);
   dict::MoveIntoTable(base.entries, base.table, mine.table);
   dict::EntryList lacking = dict::DiffEntries(base.entries, mine.entries);
+  base.entries.clear();
+  mine.entries.clear();
   writeDictionary(lacking, args, mine.format, mine.table, io);
   return 0;
 }
@@ -150,8 +156,16 @@ int fromSkk(const std::vector<std::string>& rest, Io& io) {
     dict::MoveIntoTable(source.entries, source.table, sources.front().table);
     later.push_back(&source.entries);
   }
+  // One dictionary's entries are joined already, each reading on one line.
+  if (later.empty()) {
+    writeDictionary(sources.front().entries, args, sources.front().format, sources.front().table,
+                    io);
+    return 0;
+  }
   // The first dictionary's words of a reading come first, as SKK has them.
   dict::MergeResult merged = dict::MergeEntries(sources.front().entries, later);
+  later.clear();
+  for (dict::ReadEntries& source : sources) source.entries.clear();
   writeDictionary(merged.entries, args, sources.front().format, sources.front().table, io);
   return 0;
 }
