@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "dictionary/blank_edge.h"
@@ -44,24 +45,34 @@ bool validSjis(std::string_view text) {
 }
 
 bool validEuc(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
-  const auto at = [&](std::size_t k) { return k < n ? static_cast<unsigned char>(text[k]) : 0; };
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char b = at(i);
-    if (b < 0x80) continue;
-    if (b == 0x8E) {
-      if (at(i + 1) < 0xA1 || at(i + 1) > 0xDF) return false;
+  const auto at = [&](std::size_t k) { return k < n ? p[k] : 0; };
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char b = p[i];
+    // Most of a dictionary is pairs of the main plane, the rest ASCII.
+    if (isEucByte(b)) {
+      if (!isEucByte(at(i + 1))) return false;
+      i += 2;
+    } else if (b < 0x80) {
       i += 1;
+    } else if (b == 0x8E) {
+      if (at(i + 1) < 0xA1 || at(i + 1) > 0xDF) return false;
+      i += 2;
     } else if (b == 0x8F) {
       if (!isEucByte(at(i + 1)) || !isEucByte(at(i + 2))) return false;
-      i += 2;
-    } else if (isEucByte(b) && isEucByte(at(i + 1))) {
-      i += 1;
+      i += 3;
     } else {
       return false;
     }
   }
   return true;
+}
+
+bool valid(std::string_view text, std::int32_t code) {
+  if (code == jc::ccUtf8) return jc::IsValidUtf8(text);
+  if (code == jc::ccEuc) return validEuc(text);
+  return validSjis(text);
 }
 
 // JIS carries its mode from line to line, so one reader walks the whole file.
@@ -114,8 +125,16 @@ bool hasCapital(std::string_view reading) {
   return false;
 }
 
+// The words of a line seen so far, kept from line to line so that a file of
+// many lines costs no allocation per line.
+struct WordsSeen {
+  std::vector<std::string_view> seen;
+  std::vector<std::string_view> repeated;
+};
+
 // Everything but the bytes' validity, which depends on the file's code.
-void checkFields(std::string_view line, bool followed, const ProblemReport& report) {
+void checkFields(std::string_view line, bool followed, const ProblemReport& report,
+                 WordsSeen& words) {
   if (line.empty()) return;
   if (line.front() == ';') {
     report(Problem::CommentLine, {});
@@ -129,17 +148,19 @@ void checkFields(std::string_view line, bool followed, const ProblemReport& repo
     report(followed ? Problem::NoTab : Problem::NoWords, {});
     return;
   }
-  std::string_view words = line.substr(tab + 1);
-  if (words.empty()) {
+  std::string_view rest = line.substr(tab + 1);
+  if (rest.empty()) {
     report(Problem::NoWords, {});
     return;
   }
-  std::vector<std::string_view> seen;
-  std::vector<std::string_view> repeated;
+  std::vector<std::string_view>& seen = words.seen;
+  std::vector<std::string_view>& repeated = words.repeated;
+  seen.clear();
+  repeated.clear();
   bool empty = false;
   while (true) {
-    const std::size_t next = words.find('\t');
-    const std::string_view word = words.substr(0, next);
+    const std::size_t next = rest.find('\t');
+    const std::string_view word = rest.substr(0, next);
     if (word.empty()) {
       empty = true;
     } else if (std::find(seen.begin(), seen.end(), word) != seen.end()) {
@@ -152,36 +173,49 @@ void checkFields(std::string_view line, bool followed, const ProblemReport& repo
       if (IsBlankEdged(word)) report(Problem::BlankEdgedWord, word);
     }
     if (next == std::string_view::npos) break;
-    words.remove_prefix(next + 1);
+    rest.remove_prefix(next + 1);
   }
   if (empty) report(Problem::EmptyWord, {});
 }
 
+enum class Break { None, Lf, Cr, CrLf };
+
 struct Line {
   std::size_t start;
   std::size_t size;
+  Break end;
 };
 
 // The lines as the editor's load splits them (CR LF, CR and LF each end one,
-// a final break adds no line) but past any NUL, which cmigemo reads on from.
-std::vector<Line> splitLines(std::string_view text, std::int64_t& firstCrLf,
-                             std::int64_t& firstCr) {
-  std::vector<Line> lines;
+// a final break adds no line) but past any NUL, which cmigemo reads on from;
+// into lines, cleared first.
+void splitLines(std::string_view text, std::vector<Line>& lines) {
+  lines.clear();
   std::size_t start = 0;
   const std::size_t n = text.size();
-  while (start < n) {
-    const std::size_t end = LineEnd(text, start);
-    lines.push_back({start, end - start});
-    if (end < n && text[end] == '\r') {
-      const bool lf = end + 1 < n && text[end + 1] == '\n';
-      std::int64_t& first = lf ? firstCrLf : firstCr;
-      if (first == 0) first = static_cast<std::int64_t>(lines.size());
-      start = end + (lf ? 2 : 1);
-    } else {
+  if (std::memchr(text.data(), '\r', n) == nullptr) {
+    // The usual text: one search a line.
+    while (start < n) {
+      const void* lf = std::memchr(text.data() + start, '\n', n - start);
+      const std::size_t end =
+          lf == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
+      lines.push_back({start, end - start, lf == nullptr ? Break::None : Break::Lf});
       start = end + 1;
     }
+    return;
   }
-  return lines;
+  while (start < n) {
+    const std::size_t end = LineEnd(text, start);
+    Break kind = end == n ? Break::None : Break::Lf;
+    std::size_t next = end + 1;
+    if (end < n && text[end] == '\r') {
+      const bool lf = end + 1 < n && text[end + 1] == '\n';
+      kind = lf ? Break::CrLf : Break::Cr;
+      next += lf ? 1 : 0;
+    }
+    lines.push_back({start, end - start, kind});
+    start = next;
+  }
 }
 
 // A line of the file as Shift_JIS, as the load would make it.
@@ -190,6 +224,31 @@ std::string toSjis(std::string_view raw, std::int32_t code, CharTable& table) {
   if (code == jc::ccEuc) return EucToSjisText(raw, table);
   if (code == jc::ccJis || code == jc::ccJisOld) return jc::JisToSjis(raw);
   return std::string(raw);
+}
+
+// The code the load reads bytes in (as DecodeFileText decides it), with the
+// table made ready for it.
+std::int32_t loadCode(std::string_view bytes, CharTable& table) {
+  std::int32_t code = jc::DetectFileCharCode(bytes);
+  if (code == jc::ccEucOrSjis) code = jc::ccEuc;
+  if (code == jc::ccUtf8) table.setAcceptsNew(CharTable::Accepts::Anything);
+  if (code == jc::ccEuc) table.setAcceptsNew(CharTable::Accepts::EucPlane2);
+  return code;
+}
+
+// The file is converted a piece at a time, each piece ending after an LF: one
+// conversion of many lines is far cheaper than one per line, and a piece's
+// conversion is all the memory the check takes beyond the file's bytes. JIS
+// carries its mode from line to line and is converted whole.
+constexpr std::size_t kPieceBytes = 256 * 1024;
+
+std::size_t pieceEnd(std::string_view bytes, std::size_t start, std::int32_t code) {
+  if (code == jc::ccJis || code == jc::ccJisOld) return bytes.size();
+  if (bytes.size() - start <= kPieceBytes) return bytes.size();
+  const void* lf =
+      std::memchr(bytes.data() + start + kPieceBytes, '\n', bytes.size() - start - kPieceBytes);
+  return lf == nullptr ? bytes.size()
+                       : static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data()) + 1;
 }
 
 }  // namespace
@@ -240,7 +299,8 @@ std::string DescribeProblem(Problem problem, std::string_view detail) {
 void CheckEntryLine(std::string_view line, bool followed, const ProblemReport& report) {
   if (line.find('\0') != std::string_view::npos) report(Problem::NulByte, {});
   if (!validSjis(line)) report(Problem::InvalidBytes, codeName(jc::ccSjis));
-  checkFields(line, followed, report);
+  WordsSeen words;
+  checkFields(line, followed, report, words);
 }
 
 std::int64_t CheckDictionaryFile(std::string_view bytes, const FileProblemReport& report) {
@@ -251,49 +311,74 @@ std::int64_t CheckDictionaryFile(std::string_view bytes, const FileProblemReport
     ++problems;
     report(lineNumber, problem, detail, table);
   };
-  FileFormat format;
-  // One conversion of the whole text, as the load does it, is far cheaper
-  // than one per line; it serves when it keeps the lines as they were.
-  const std::string converted = DecodeFileText(std::string(bytes), format, table);
-  const std::int32_t code = format.charCode;
-  std::int64_t firstCrLf = 0;
-  std::int64_t firstCr = 0;
-  const std::vector<Line> raw = splitLines(bytes, firstCrLf, firstCr);
+  const std::int32_t code = loadCode(bytes, table);
+  const bool bom = code == jc::ccUtf8 && jc::HasUtf8Bom(bytes);
 
-  std::int64_t ignored = 0;
-  const std::vector<Line> sjis = splitLines(converted, ignored, ignored);
-  const bool linesKept = sjis.size() == raw.size();
-
-  // Whether a line that is not empty follows line i.
-  std::vector<bool> followed(raw.size());
-  for (std::size_t i = raw.size(), seen = 0; i-- > 0;) {
-    followed[i] = seen != 0;
-    if (raw[i].size != 0) seen = 1;
+  // A line is followed when a line that is not empty comes after it: when the
+  // file's last byte that ends no line lies beyond it.
+  std::size_t lastContent = bytes.size();
+  while (lastContent > 0 && (bytes[lastContent - 1] == '\n' || bytes[lastContent - 1] == '\r')) {
+    --lastContent;
   }
+  bool seenCrLf = false;
+  bool seenCr = false;
 
   JisReader jis;
+  WordsSeen words;
+  std::vector<Line> raw;
+  std::vector<Line> sjis;
+  std::string converted;
   std::string lineText;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    lineNumber = static_cast<std::int64_t>(i) + 1;
-    const std::string_view rawLine = bytes.substr(raw[i].start, raw[i].size);
-    if (i == 0 && rawLine.starts_with("\xEF\xBB\xBF")) onLine(Problem::ByteOrderMark, {});
-    if (lineNumber == firstCrLf) onLine(Problem::CrLfBreaks, {});
-    if (lineNumber == firstCr) onLine(Problem::CrBreaks, {});
-    if (rawLine.find('\0') != std::string_view::npos) onLine(Problem::NulByte, {});
-    const bool valid = code == jc::ccUtf8                          ? jc::IsValidUtf8(rawLine)
-                       : code == jc::ccEuc                         ? validEuc(rawLine)
-                       : code == jc::ccJis || code == jc::ccJisOld ? jis.valid(rawLine)
-                                                                   : validSjis(rawLine);
-    if (!valid) onLine(Problem::InvalidBytes, codeName(code));
-    std::string_view line;
-    if (linesKept) {
-      line = std::string_view(converted).substr(sjis[i].start, sjis[i].size);
-    } else {
-      lineText =
-          toSjis(i == 0 && format.bom ? rawLine.substr(jc::kUtf8Bom.size()) : rawLine, code, table);
-      line = lineText;
+  for (std::size_t start = 0; start < bytes.size();) {
+    const std::size_t end = pieceEnd(bytes, start, code);
+    const std::string_view piece = bytes.substr(start, end - start);
+    std::string_view pieceText = piece;
+    const bool first = start == 0;
+    if (code == jc::ccUtf8 || code == jc::ccEuc || code == jc::ccJis || code == jc::ccJisOld) {
+      converted = toSjis(first && bom ? piece.substr(jc::kUtf8Bom.size()) : piece, code, table);
+      pieceText = converted;
     }
-    checkFields(line, followed[i], onLine);
+    splitLines(piece, raw);
+    // Text that is not converted is its own Shift_JIS.
+    if (pieceText.data() != piece.data()) splitLines(pieceText, sjis);
+    const std::vector<Line>& sjisLines = pieceText.data() != piece.data() ? sjis : raw;
+    // No byte of a line break is part of a character in any of the codes
+    // but JIS, so a piece that is valid as a whole has only valid lines.
+    const bool jisCode = code == jc::ccJis || code == jc::ccJisOld;
+    const bool allValid = !jisCode && valid(piece, code);
+    const bool anyNul = std::memchr(piece.data(), 0, piece.size()) != nullptr;
+    // The conversion serves when it keeps the lines as they were.
+    const bool linesKept = sjisLines.size() == raw.size();
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      ++lineNumber;
+      const std::string_view rawLine = piece.substr(raw[i].start, raw[i].size);
+      if (first && i == 0 && rawLine.starts_with(jc::kUtf8Bom)) onLine(Problem::ByteOrderMark, {});
+      if (raw[i].end == Break::CrLf && !seenCrLf) {
+        seenCrLf = true;
+        onLine(Problem::CrLfBreaks, {});
+      }
+      if (raw[i].end == Break::Cr && !seenCr) {
+        seenCr = true;
+        onLine(Problem::CrBreaks, {});
+      }
+      if (anyNul && std::memchr(rawLine.data(), 0, rawLine.size()) != nullptr) {
+        onLine(Problem::NulByte, {});
+      }
+      if (!allValid && !(jisCode ? jis.valid(rawLine) : valid(rawLine, code))) {
+        onLine(Problem::InvalidBytes, codeName(code));
+      }
+      std::string_view line;
+      if (linesKept) {
+        line = pieceText.substr(sjisLines[i].start, sjisLines[i].size);
+      } else {
+        lineText = toSjis(first && i == 0 && bom ? rawLine.substr(jc::kUtf8Bom.size()) : rawLine,
+                          code, table);
+        line = lineText;
+      }
+      const bool followed = lastContent > start + raw[i].start + raw[i].size;
+      checkFields(line, followed, onLine, words);
+    }
+    start = end;
   }
   return problems;
 }

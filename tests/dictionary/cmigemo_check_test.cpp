@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "dictionary/unicode_text.h"
 #include "jconvert/jconvert.h"
 
 namespace yomiku::dictionary {
@@ -94,6 +95,45 @@ TEST(CheckDictionaryFile, BytesAreJudgedInTheFilesOwnCode) {
   EXPECT_EQ(ProblemsOf(jis), std::vector<Found>{});
   EXPECT_EQ(ProblemsOf(jis + "\x1B$B\x30\n"),
             (std::vector<Found>{{3, Problem::InvalidBytes, "JIS"}, {3, Problem::NoWords, ""}}));
+}
+
+// A large file is converted a piece at a time: line numbers, the CR LF told
+// once, the characters beyond Shift_JIS and whether a line is followed must
+// come out as for one piece.
+TEST(CheckDictionaryFile, LargeFileReadsAsOnePiece) {
+  // 800 KB of clean lines; 語 in EUC-JP and UTF-8, and an emoji (beyond
+  // Shift_JIS) repeated on a line far into the file.
+  const auto build = [](std::string_view word, std::string_view emoji) {
+    std::string text;
+    for (int i = 0; i < 40000; ++i) {
+      text += "r" + std::to_string(i) + "\t" + std::string(word) + "\t" + std::string(emoji) + "\n";
+      if (i == 30000) text += "A\t" + std::string(emoji) + "\t" + std::string(emoji) + "\r\n";
+    }
+    return text + "last\n\n\n";
+  };
+  const std::string utf8Emoji = "\xF0\x9F\x98\x80";
+  for (const auto& [code, bytes] : {std::pair{"EUC-JP", build("\xB8\xEC", "x")},
+                                    std::pair{"UTF-8", build("\xE8\xAA\x9E", utf8Emoji)}}) {
+    SCOPED_TRACE(code);
+    std::vector<Found> found;
+    std::string repeated;
+    CheckDictionaryFile(bytes, [&](std::int64_t line, Problem problem, std::string_view detail,
+                                   const CharTable& table) {
+      found.emplace_back(line, problem, std::string(detail));
+      if (problem == Problem::RepeatedWord) {
+        repeated = SjisToUtf8Text(detail, table, Utf8For::Screen).bytes;
+      }
+    });
+    const std::string word = code == std::string("UTF-8") ? utf8Emoji : "x";
+    EXPECT_EQ(found.size(), 4u);
+    if (found.size() != 4u) continue;
+    EXPECT_EQ(found[0], (Found{30002, Problem::CrLfBreaks, ""}));
+    EXPECT_EQ(found[1], (Found{30002, Problem::CapitalInReading, "A"}));
+    EXPECT_EQ(std::get<1>(found[2]), Problem::RepeatedWord);
+    EXPECT_EQ(repeated, word);
+    // The last line is followed by empty lines only.
+    EXPECT_EQ(found[3], (Found{40002, Problem::NoWords, ""}));
+  }
 }
 
 TEST(DescribeProblem, SaysWhatIsWrongAndNamesTheWord) {
