@@ -75,6 +75,38 @@ int CompareReadings(std::string_view a, std::string_view b) {
   return next(a) < '\t' ? -1 : 1;
 }
 
+// The first eight bytes of the reading and its TAB, the first byte highest:
+// numbers in the order of CompareReadings.
+std::uint64_t PrefixKey(std::string_view reading) {
+  std::uint64_t key = 0;
+  for (std::size_t k = 0; k < 8; ++k) {
+    const std::uint64_t b = k < reading.size()    ? static_cast<unsigned char>(reading[k])
+                            : k == reading.size() ? std::uint64_t{'\t'}
+                                                  : 0;
+    key = key << 8 | b;
+  }
+  return key;
+}
+
+// A line to be read in reading order: its reading found once, not once per
+// comparison, and its first bytes as a number, which decide most comparisons.
+struct Keyed {
+  std::uint64_t prefix;
+  std::string_view reading;  // at the line's start
+  std::int32_t index;        // of the line in its list
+  std::uint32_t size;        // of the whole line
+};
+
+// A stable sort: the lines of one reading keep their order. A merge sort,
+// since SKK's lines come in long runs, half of them backwards, which drive a
+// quicksort to its worst.
+void SortKeyed(std::vector<Keyed>& order) {
+  std::stable_sort(order.begin(), order.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return CompareReadings(a.reading, b.reading) < 0;
+  });
+}
+
 // A list read in reading order, the lines of one reading in list order. A
 // list straight from a load is in that order already and is read as it is;
 // any other (SKK's lines in file order, a list with a reading-only line
@@ -82,32 +114,39 @@ int CompareReadings(std::string_view a, std::string_view b) {
 // stable sort of its indices.
 class Source {
  public:
-  Source(const EntryList& list, bool fromBase) : list_(list), fromBase_(fromBase) {
+  Source(const EntryList& list, bool fromBase)
+      : list_(&list), count_(list.count()), fromBase_(fromBase) {
     const std::int32_t n = list.count();
     bool ordered = true;
-    for (std::int32_t i = 1; i < n && ordered; ++i) {
-      ordered = CompareReadings(ReadingOf(list.line(i - 1)), ReadingOf(list.line(i))) <= 0;
+    std::string_view previous;
+    for (std::int32_t i = 0; i < n && ordered; ++i) {
+      const std::string_view reading = ReadingOf(list.line(i));
+      ordered = i == 0 || CompareReadings(previous, reading) <= 0;
+      previous = reading;
     }
     if (!ordered) {
-      // Each reading found once, not once per comparison; its first bytes as
-      // a number decide most comparisons. A merge sort, since SKK's lines
-      // come in long runs, half of them backwards, which drive a quicksort to
-      // its worst.
       order_.reserve(static_cast<std::size_t>(n));
       for (std::int32_t i = 0; i < n; ++i) {
-        const std::string_view reading = ReadingOf(list.line(i));
-        order_.push_back({PrefixKey(reading), reading, i});
+        const std::string_view line = list.line(i);
+        const std::string_view reading = ReadingOf(line);
+        order_.push_back({PrefixKey(reading), reading, i, static_cast<std::uint32_t>(line.size())});
       }
-      std::stable_sort(order_.begin(), order_.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        return CompareReadings(a.reading, b.reading) < 0;
-      });
+      SortKeyed(order_);
     }
     settle();
   }
 
+  // The lines of order, sorted here; each reading lies at its line's start.
+  Source(std::vector<Keyed> order, bool fromBase)
+      : count_(static_cast<std::int32_t>(order.size())),
+        fromBase_(fromBase),
+        order_(std::move(order)) {
+    SortKeyed(order_);
+    settle();
+  }
+
   bool fromBase() const { return fromBase_; }
-  bool done() const { return at_ >= list_.count(); }
+  bool done() const { return at_ >= count_; }
   std::int32_t headIndex() const { return headIndex_; }
   std::string_view head() const { return head_; }
   std::string_view headReading() const { return headReading_; }
@@ -117,42 +156,28 @@ class Source {
   }
 
  private:
-  struct Keyed {
-    std::uint64_t prefix;
-    std::string_view reading;
-    std::int32_t index;
-  };
-
-  // The first eight bytes of the reading and its TAB, the first byte
-  // highest: numbers in the order of CompareReadings.
-  static std::uint64_t PrefixKey(std::string_view reading) {
-    std::uint64_t key = 0;
-    for (std::size_t k = 0; k < 8; ++k) {
-      const std::uint64_t b = k < reading.size()    ? static_cast<unsigned char>(reading[k])
-                              : k == reading.size() ? std::uint64_t{'\t'}
-                                                    : 0;
-      key = key << 8 | b;
-    }
-    return key;
-  }
-
   void settle() {
     if (done()) return;
     if (order_.empty()) {
       // The lines ahead of a sorted list lie scattered in memory.
-      if (at_ + 16 < list_.count()) __builtin_prefetch(list_.line(at_ + 16).data());
+      if (at_ + 16 < count_) __builtin_prefetch(list_->line(at_ + 16).data());
       headIndex_ = at_;
-      head_ = list_.line(at_);
+      head_ = list_->line(at_);
       headReading_ = ReadingOf(head_);
     } else {
+      // Sorted, the lines are read in no order of memory at all.
+      if (static_cast<std::size_t>(at_) + 8 < order_.size()) {
+        __builtin_prefetch(order_[static_cast<std::size_t>(at_) + 8].reading.data());
+      }
       const Keyed& keyed = order_[static_cast<std::size_t>(at_)];
       headIndex_ = keyed.index;
-      head_ = list_.line(keyed.index);
+      head_ = std::string_view(keyed.reading.data(), keyed.size);
       headReading_ = keyed.reading;
     }
   }
 
-  const EntryList& list_;
+  const EntryList* list_ = nullptr;  // null: the lines of order_
+  std::int32_t count_;
   bool fromBase_;
   std::vector<Keyed> order_;  // empty: the list's own order
   std::int32_t at_ = 0;
@@ -284,15 +309,10 @@ class ReadingWords {
 
 }  // namespace
 
-MergeResult MergeEntries(const EntryList& base, const std::vector<const EntryList*>& others) {
-  MergeResult result;
-  std::vector<Source> sources;
-  sources.reserve(others.size() + 1);
-  sources.emplace_back(base, true);
-  for (const EntryList* other : others) sources.emplace_back(*other, false);
+namespace {
 
-  std::size_t bytes = base.memoryBytes();
-  for (const EntryList* other : others) bytes += other->memoryBytes();
+MergeResult MergeSources(std::vector<Source>& sources, std::size_t bytes) {
+  MergeResult result;
   EntryListBuilder merged(bytes);
   ReadingWords words;
   std::string buffer;
@@ -310,6 +330,31 @@ MergeResult MergeEntries(const EntryList& base, const std::vector<const EntryLis
       });
   result.entries = merged.finish();
   return result;
+}
+
+}  // namespace
+
+MergeResult MergeEntries(const EntryList& base, const std::vector<const EntryList*>& others) {
+  std::vector<Source> sources;
+  sources.reserve(others.size() + 1);
+  sources.emplace_back(base, true);
+  for (const EntryList* other : others) sources.emplace_back(*other, false);
+  std::size_t bytes = base.memoryBytes();
+  for (const EntryList* other : others) bytes += other->memoryBytes();
+  return MergeSources(sources, bytes);
+}
+
+EntryList JoinLines(std::string_view text, const std::vector<TextLine>& lines) {
+  std::vector<Keyed> order;
+  order.reserve(lines.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const TextLine& line = lines[k];
+    const std::string_view reading = text.substr(line.offset, line.readingSize);
+    order.push_back({PrefixKey(reading), reading, static_cast<std::int32_t>(k), line.size});
+  }
+  std::vector<Source> sources;
+  sources.emplace_back(std::move(order), false);
+  return MergeSources(sources, text.size()).entries;
 }
 
 EntryList DiffEntries(const EntryList& base, const EntryList& mine) {

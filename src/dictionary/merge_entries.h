@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "dictionary/entry_list.h"
@@ -41,6 +42,20 @@ struct MergeResult {
 // lines of one reading count in list order. The lists must stay unchanged
 // while this runs; the result owns its bytes.
 MergeResult MergeEntries(const EntryList& base, const std::vector<const EntryList*>& others);
+
+// One line of a text: where it starts, its bytes and its reading's (the
+// bytes before its first TAB).
+struct TextLine {
+  std::uint32_t offset;
+  std::uint32_t size;
+  std::uint32_t readingSize;
+};
+
+// The lines of text, in any order, joined as MergeEntries joins the lines of
+// one list into an empty base: MergeEntries({}, {&list}).entries for the list
+// of those lines. For a large list built from lines made one after another in
+// one text, without a list of them in between.
+EntryList JoinLines(std::string_view text, const std::vector<TextLine>& lines);
 
 // The readings and words of mine that base lacks, one line per reading in
 // reading order: a reading base does not have comes with all its words (or

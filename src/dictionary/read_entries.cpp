@@ -9,15 +9,20 @@
 namespace yomiku::dictionary {
 
 EntryList EntriesOfSkk(std::string_view sjisText) {
-  const EntryList lines = SkkTextToEntries(sjisText);
-  MergeResult merged = MergeEntries(EntryList{}, {&lines});
-  return std::move(merged.entries);
+  const SkkEntryText lines = SkkTextToEntryText(sjisText);
+  return JoinLines(lines.text, lines.lines);
 }
 
 ReadEntries ReadSkkEntries(std::string bytes) {
   ReadEntries read;
   read.fromSkk = true;
-  read.entries = EntriesOfSkk(DecodeFileText(std::move(bytes), read.format, read.table));
+  SkkEntryText lines;
+  {
+    // The file's text goes before the lines are joined.
+    const std::string text = DecodeFileText(std::move(bytes), read.format, read.table);
+    lines = SkkTextToEntryText(text);
+  }
+  read.entries = JoinLines(lines.text, lines.lines);
   return read;
 }
 

@@ -41,15 +41,15 @@ bool allAscii(std::string_view text) {
   return true;
 }
 
-// Appends key with A-Z lowered; the second byte of a pair stays.
-void appendLowered(std::string& out, std::string_view key) {
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    const auto b = static_cast<unsigned char>(key[i]);
-    if (isLeadByte(b) && i + 1 < key.size()) {
-      out += key[i];
-      out += key[++i];
-    } else {
-      out += b >= 'A' && b <= 'Z' ? static_cast<char>(b + ('a' - 'A')) : key[i];
+// Lowers A-Z in the key just appended at out[from, end); the second byte of
+// a pair stays.
+void lowerKey(std::string& out, std::size_t from) {
+  for (std::size_t i = from; i < out.size(); ++i) {
+    const auto b = static_cast<unsigned char>(out[i]);
+    if (isLeadByte(b) && i + 1 < out.size()) {
+      ++i;
+    } else if (b >= 'A' && b <= 'Z') {
+      out[i] = static_cast<char>(b + ('a' - 'A'));
     }
   }
 }
@@ -64,29 +64,31 @@ bool isLisp(std::string_view candidate) {
 
 namespace {
 
-// SkkLineToEntry into entry (cleared first); false when the line gives none.
-bool appendEntry(std::string_view line, std::string& entry) {
-  entry.clear();
-  if (line.empty() || line.front() == ';') return false;
+// SkkLineToEntry appended to out; the size of its reading, or 0 (out left as
+// it was) when the line gives none.
+std::size_t appendEntry(std::string_view line, std::string& out) {
+  if (line.empty() || line.front() == ';') return 0;
   const std::size_t space = line.find(' ');
-  if (space == 0 || space == std::string_view::npos) return false;
+  if (space == 0 || space == std::string_view::npos) return 0;
   std::string_view key = line.substr(0, space);
   // A TAB would end the reading inside the key.
-  if (key.find('\t') != std::string_view::npos) return false;
+  if (key.find('\t') != std::string_view::npos) return 0;
   std::string_view value = line.substr(space);
   value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
-  if (isSpecialEdge(key.front()) || isSpecialEdge(key.back())) return false;
+  if (isSpecialEdge(key.front()) || isSpecialEdge(key.back())) return 0;
   const bool numberKey = key.find('#') != std::string_view::npos;
-  if (const std::size_t last = lastCharStart(key);
-      last + 1 == key.size() && key.back() >= 'a' && key.back() <= 'z' && !allAscii(key)) {
+  if (key.back() >= 'a' && key.back() <= 'z' && !allAscii(key) &&
+      lastCharStart(key) + 1 == key.size()) {
     key.remove_suffix(1);
   }
-  if (key.empty()) return false;
+  if (key.empty()) return 0;
 
   if (value.starts_with('/')) value.remove_prefix(1);
   if (value.ends_with('/')) value.remove_suffix(1);
-  appendLowered(entry, key);
-  const std::size_t readingEnd = entry.size();
+  const std::size_t from = out.size();
+  out += key;
+  lowerKey(out, from);
+  const std::size_t readingEnd = out.size();
   while (!value.empty()) {
     const std::size_t slash = value.find('/');
     std::string_view candidate = value.substr(0, slash);
@@ -99,13 +101,17 @@ bool appendEntry(std::string_view line, std::string& entry) {
     while (!candidate.empty()) {
       const std::size_t tab = candidate.find('\t');
       if (tab != 0) {
-        entry += '\t';
-        entry += candidate.substr(0, tab);
+        out += '\t';
+        out += candidate.substr(0, tab);
       }
       candidate.remove_prefix(tab == std::string_view::npos ? candidate.size() : tab + 1);
     }
   }
-  return entry.size() != readingEnd;
+  if (out.size() == readingEnd) {
+    out.resize(from);
+    return 0;
+  }
+  return readingEnd - from;
 }
 
 // Calls each(line) for the lines of text as EntryList::setText splits them.
@@ -125,17 +131,32 @@ void forEachLine(std::string_view text, Each&& each) {
 
 std::optional<std::string> SkkLineToEntry(std::string_view line) {
   std::string entry;
-  if (!appendEntry(line, entry)) return std::nullopt;
+  if (appendEntry(line, entry) == 0) return std::nullopt;
   return entry;
 }
 
-EntryList SkkTextToEntries(std::string_view text) {
-  EntryListBuilder entries(text.size());
-  std::string entry;
+SkkEntryText SkkTextToEntryText(std::string_view text) {
+  SkkEntryText entries;
+  // An entry line is never longer than its SKK line and one byte.
+  entries.text.reserve(text.size() + 1);
   forEachLine(text, [&](std::string_view line) {
-    if (appendEntry(line, entry)) entries.add(entry);
+    const std::size_t start = entries.text.size();
+    const std::size_t reading = appendEntry(line, entries.text);
+    if (reading == 0) return;
+    entries.lines.push_back({static_cast<std::uint32_t>(start),
+                             static_cast<std::uint32_t>(entries.text.size() - start),
+                             static_cast<std::uint32_t>(reading)});
   });
-  return entries.finish();
+  return entries;
+}
+
+EntryList SkkTextToEntries(std::string_view text) {
+  const SkkEntryText entries = SkkTextToEntryText(text);
+  EntryListBuilder list(entries.text.size() + entries.lines.size());
+  for (const TextLine& line : entries.lines) {
+    list.add(std::string_view(entries.text).substr(line.offset, line.size));
+  }
+  return list.finish();
 }
 
 bool LooksLikeSkk(std::string_view text) {

@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dictionary/entry_list.h"
+#include "dictionary/merge_entries.h"
 
 namespace yomiku::dictionary {
 
@@ -26,6 +28,14 @@ std::optional<std::string> SkkLineToEntry(std::string_view line);
 // The entry lines of a whole SKK text in its order, one per SKK line that
 // gives one; MergeEntries then joins the lines of one reading.
 EntryList SkkTextToEntries(std::string_view text);
+
+// The same lines one after another in one text, each found by its place:
+// what JoinLines makes the joined list of without a list in between.
+struct SkkEntryText {
+  std::string text;
+  std::vector<TextLine> lines;
+};
+SkkEntryText SkkTextToEntryText(std::string_view text);
 
 // True when text reads as an SKK dictionary rather than a migemo-dict: it has
 // SKK's ";; okuri-ari entries." line, or its first line that is neither
