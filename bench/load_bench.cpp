@@ -15,6 +15,7 @@
 // A ratio is ours over the peer's time: below 1 is faster. Then the window's
 // resident memory, empty and with the real (or the generated) dictionary
 // loaded, and ShowPage on a page of 100 rows. Needs iconv, sort and cat.
+// load_bench WORD runs only the rows whose data and code hold WORD.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -35,6 +36,7 @@
 #include "dictionary/unicode_text.h"
 #include "heap_peak.h"
 #include "jconvert/jconvert.h"
+#include "jconvert/sjis_literal.h"
 #include "peer_tools.h"
 #include "platform/file_io.h"
 #include "platform/qt/ui_services.h"
@@ -102,20 +104,41 @@ class SilentServices : public yomiku::platform::UiServices {
 
 // One load, with the time of each stage: the load reports each to its log.
 struct Stages {
-  double read = 0, convert = 0, sort = 0, check = 0, total = 0;
+  double read = 0, convert = 0, split = 0, sort = 0, check = 0, total = 0;
 };
 
 dict::LoadedDictionary Load(const std::filesystem::path& path, Stages* stages = nullptr) {
-  std::vector<Clock::time_point> marks{Clock::now()};
+  using namespace yomiku::literals;
+  const auto start = Clock::now();
   std::string bytes = yomiku::platform::ReadWholeFile(path);
-  marks.push_back(Clock::now());
+  const auto read = Clock::now();
+  // The log's own lines mark the stages; the lines between them (the format
+  // found, the check's joins) are no stage.
+  std::vector<std::pair<std::string, Clock::time_point>> marks;
   dict::LoadedDictionary loaded = dict::LoadDictionary(
-      std::move(bytes), [&](std::string_view) { marks.push_back(Clock::now()); }, [] {});
-  marks.push_back(Clock::now());
-  // The log: 文字コード変換, 完了, ソート中, ソート完了, チェック中, チェック完了.
-  if (stages && marks.size() == 9) {
-    *stages = {Ms(marks[0], marks[1]), Ms(marks[2], marks[3]), Ms(marks[4], marks[5]),
-               Ms(marks[6], marks[7]), Ms(marks[0], marks[8])};
+      std::move(bytes),
+      [&](std::string_view line) { marks.emplace_back(std::string(line), Clock::now()); }, [] {});
+  const auto end = Clock::now();
+  if (stages) {
+    const auto at = [&](std::string_view line) {
+      for (const auto& [text, time] : marks) {
+        if (text == line) return time;
+      }
+      return end;
+    };
+    // The format found is told right after the conversion.
+    const auto converted = [&] {
+      for (std::size_t k = 0; k + 1 < marks.size(); ++k) {
+        if (marks[k].first == u8"文字コード変換"_sjis) return marks[k + 1].second;
+      }
+      return end;
+    }();
+    *stages = {Ms(start, read),
+               Ms(at(u8"文字コード変換"_sjis), converted),
+               Ms(converted, at(u8"完了"_sjis)),
+               Ms(at(u8"ソート中"_sjis), at(u8"ソート完了"_sjis)),
+               Ms(at(u8"チェック中"_sjis), at(u8"チェック完了"_sjis)),
+               Ms(start, end)};
   }
   return loaded;
 }
@@ -158,10 +181,11 @@ void InProcessRow(const Input& in) {
   const double ours = Median(loadMs);
   const double floor = Median(floorMs);
   const double mb = static_cast<double>(in.bytes);
-  std::printf("%-22s %-9s %6.1f %8.1f %6.1f %7.1f %6.1f %6.1f %9.1f %6.2f %6.2f %6.2f\n",
+  std::printf("%-22s %-9s %6.1f %8.1f %6.1f %7.1f %6.1f %6.1f %6.1f %9.1f %6.2f %6.2f %6.2f\n",
               in.data.c_str(), in.code, mb / 1e6, ours, stage(&Stages::read),
-              stage(&Stages::convert), stage(&Stages::sort), stage(&Stages::check), floor,
-              ours / floor, static_cast<double>(peak) / mb, static_cast<double>(listBytes) / mb);
+              stage(&Stages::convert), stage(&Stages::split), stage(&Stages::sort),
+              stage(&Stages::check), floor, ours / floor, static_cast<double>(peak) / mb,
+              static_cast<double>(listBytes) / mb);
 }
 
 void ProcessRow(const Input& in, const std::filesystem::path& loadFile) {
@@ -194,6 +218,12 @@ void ProcessRow(const Input& in, const std::filesystem::path& loadFile) {
               sortMs, oursSort / sortMs, Median(readMs), catMs, Median(readMs) / catMs);
 }
 
+// load_bench WORD runs only the rows whose data and code, as printed, hold
+// WORD ("real x10", "EUC-JP").
+bool Chosen(const Input& in, const std::string& filter) {
+  return (in.data + " " + in.code).find(filter) != std::string::npos;
+}
+
 std::size_t ResidentBytes() {
   malloc_trim(0);
   std::ifstream statm("/proc/self/statm");
@@ -211,6 +241,7 @@ std::string ToUtf8(std::string_view sjis) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const std::string filter = argc > 1 ? argv[1] : "";
   bench::RequirePeers(kName, {"iconv", "sort", "cat", "bash"});
   const std::filesystem::path loadFile = std::filesystem::path(argv[0]).parent_path() / "load_file";
   if (!std::filesystem::exists(loadFile)) {
@@ -284,15 +315,19 @@ int main(int argc, char** argv) {
       fileBytes / 1e6);
 
   std::printf("In the process (ms; x: load over read+memchr; peak, list: heap over file bytes)\n");
-  std::printf("%-22s %-9s %6s %8s %6s %7s %6s %6s %9s %6s %6s %6s\n", "data", "code", "MB", "load",
-              "read", "convert", "sort", "check", "read+chr", "x", "peak", "list");
-  for (const Input& in : inputs) InProcessRow(in);
+  std::printf("%-22s %-9s %6s %8s %6s %7s %6s %6s %6s %9s %6s %6s %6s\n", "data", "code", "MB",
+              "load", "read", "convert", "split", "sort", "check", "read+chr", "x", "peak", "list");
+  for (const Input& in : inputs) {
+    if (Chosen(in, filter)) InProcessRow(in);
+  }
 
   std::printf(
       "\nWhole processes (ms; x: ours over the peer; read: ReadWholeFile in the process)\n");
   std::printf("%-22s %-9s %6s %8s %9s %6s %8s %6s %7s %7s %6s\n", "data", "code", "MB", "yomiku",
               "iconv|srt", "x", "sort", "x", "read", "cat", "x");
-  for (const Input& in : inputs) ProcessRow(in, loadFile);
+  for (const Input& in : inputs) {
+    if (Chosen(in, filter)) ProcessRow(in, loadFile);
+  }
 
   // ShowPage of a page of 100 rows, on the loaded list, at pages all over it.
   const std::int32_t n = mainForm->dictList->count();

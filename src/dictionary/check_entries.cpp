@@ -1,7 +1,12 @@
 #include "dictionary/check_entries.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "dictionary/on_threads.h"
 
 #include "jconvert/sjis_literal.h"
 
@@ -18,6 +23,44 @@ std::string_view WordsOf(std::string_view line) {
   return tab == std::string_view::npos ? std::string_view{} : line.substr(tab + 1);
 }
 
+// Lines for each thread of the first scan.
+constexpr std::int32_t kLinesPerScanThread = 1 << 15;
+
+// Whether the pass has something to do at line next: the line before it is
+// blank (and goes), or next has its reading (and joins it).
+bool ChangesAt(const EntryList& list, std::int32_t next) {
+  const std::string_view line = list.line(next - 1);
+  if (line.empty()) return true;
+  const std::string_view reading = ReadingOf(line);
+  const std::string_view following = list.line(next);
+  return following.starts_with(reading) &&
+         (following.size() == reading.size() || following[reading.size()] == '\t');
+}
+
+// The first line at which the pass changes anything, or count. A line is
+// only ever joined to one of its own reading, so two neighbours tell it
+// alone, and shares of the list can be scanned apart.
+std::int32_t FirstChange(const EntryList& list) {
+  const std::int32_t count = list.count();
+  const unsigned threads =
+      WorkThreads(static_cast<std::size_t>(count), static_cast<std::size_t>(kLinesPerScanThread));
+  std::vector<std::int32_t> firsts(threads, count);
+  OnThreads(threads, [&](unsigned t) {
+    const auto begin = static_cast<std::int32_t>(1 + std::int64_t{count - 1} * t / threads);
+    const auto end = static_cast<std::int32_t>(1 + std::int64_t{count - 1} * (t + 1) / threads);
+    for (std::int32_t next = begin; next < end; ++next) {
+      // After the sort, neighbouring lines lie all over the text; asking for a
+      // line well ahead hides most of the wait for memory.
+      if (next + kPrefetchAhead < end) __builtin_prefetch(list.line(next + kPrefetchAhead).data());
+      if (ChangesAt(list, next)) {
+        firsts[t] = next;
+        return;
+      }
+    }
+  });
+  return *std::min_element(firsts.begin(), firsts.end());
+}
+
 }  // namespace
 
 // Deleting lines one by one from the middle of the list would cost a move of
@@ -25,15 +68,18 @@ std::string_view WordsOf(std::string_view line) {
 // forward over the places already passed (a line is never written past the
 // one being read) and the tail is cut off at the end: one pass, no second
 // copy of the dictionary. A line is copied out only when something is joined
-// to it; on a clean file the pass only reads.
+// to it; on a clean file the pass only reads, on all cores, and the lines
+// before the first change are passed over.
 void CheckEntries(EntryList& list, const Logger& log, const std::function<void()>& beepQuestion) {
   const std::int32_t count = list.count();
   if (count == 0) return;
+  const std::int32_t first = FirstChange(list);
+  if (first == count) return;
 
-  std::int32_t currentFrom = 0;  // the place the current line was read from
-  std::string joined;            // the current line, once something is joined to it
+  std::int32_t currentFrom = first - 1;  // the place the current line was read from
+  std::string joined;                    // the current line, once something is joined to it
   bool isJoined = false;
-  std::int32_t written = 0;
+  std::int32_t written = first - 1;
   const auto current = [&] { return isJoined ? std::string_view(joined) : list.line(currentFrom); };
   const auto keep = [&] {
     if (isJoined) {
@@ -44,7 +90,7 @@ void CheckEntries(EntryList& list, const Logger& log, const std::function<void()
     ++written;
   };
 
-  for (std::int32_t next = 1; next < count; ++next) {
+  for (std::int32_t next = first; next < count; ++next) {
     // After the sort, neighbouring lines lie all over the text; asking for a
     // line well ahead hides most of the wait for memory.
     if (next + kPrefetchAhead < count) __builtin_prefetch(list.line(next + kPrefetchAhead).data());

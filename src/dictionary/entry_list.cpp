@@ -1,12 +1,18 @@
 #include "dictionary/entry_list.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "dictionary/line_sort.h"
+#include "dictionary/on_threads.h"
 
 namespace yomiku::dictionary {
 
@@ -103,39 +109,127 @@ void EntryList::setText(std::string_view text) {
   adoptText(std::string(text));
 }
 
+namespace {
+
+// Bytes of text for each thread of the split: a thread must save more than it
+// costs to start.
+constexpr std::size_t kBytesPerSplitThread = std::size_t{1} << 20;
+
+// The first line start at or after at: at itself when a line ends right
+// before it, else the place after the next line end (CR LF counting as one).
+std::size_t LineStartFrom(std::string_view text, std::size_t at) {
+  if (at == 0 || at >= text.size()) return std::min(at, text.size());
+  std::size_t q = at - 1;
+  while (q < text.size() && text[q] != '\n' && text[q] != '\r') ++q;
+  if (q == text.size()) return q;
+  return text[q] == '\r' && q + 1 < text.size() && text[q + 1] == '\n' ? q + 2 : q + 1;
+}
+
+// The line ends in [begin, end), which starts at a line start and ends at one
+// or at the text's end: every CR, and every LF not right after a CR.
+std::size_t CountLineEnds(const char* begin, const char* end) {
+  std::size_t ends = 0;
+  const char* p = begin;
+  char before = '\0';
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  unsigned crBefore = 0;  // 1 when the byte before the block is a CR
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+    const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+    ends += static_cast<std::size_t>(__builtin_popcount(crs) +
+                                     __builtin_popcount(lfs & ~(crs << 1 | crBefore)));
+    crBefore = crs >> 15;
+  }
+  if (p > begin) before = p[-1];
+#endif
+  for (; p < end; ++p) {
+    const char c = *p;
+    ends +=
+        static_cast<std::size_t>(c == '\r') + static_cast<std::size_t>(c == '\n' && before != '\r');
+    before = c;
+  }
+  return ends;
+}
+
+// The spans of the lines of [begin, end) (as CountLineEnds bounds it), their
+// offsets from base, written from out on; where the writing stopped.
+LineSpan* SplitLines(const char* base, const char* begin, const char* end, LineSpan* out) {
+  const char* lineStart = begin;
+  // A line end at q; an LF before lineStart is the second byte of a CR LF.
+  const auto endAt = [&](const char* q) {
+    if (q < lineStart) return;
+    *out++ = {static_cast<std::uint32_t>(lineStart - base),
+              static_cast<std::uint32_t>(q - lineStart)};
+    lineStart = *q == '\r' && q + 1 < end && q[1] == '\n' ? q + 2 : q + 1;
+  };
+  const char* p = begin;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a bit for each CR or LF, and one line for each.
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+    for (; mask != 0; mask &= mask - 1) endAt(p + __builtin_ctz(mask));
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == '\n' || *p == '\r') endAt(p);
+  }
+  if (lineStart < end) {
+    *out++ = {static_cast<std::uint32_t>(lineStart - base),
+              static_cast<std::uint32_t>(end - lineStart)};
+  }
+  return out;
+}
+
+}  // namespace
+
 void EntryList::adoptText(std::string&& text) {
   if (const void* nul = std::memchr(text.data(), 0, text.size())) {
     text.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
   }
   if (text.size() > kMaxBytes) throw std::length_error("entry list too large");
 
-  // Count the line ends first so that the table is allocated once; two plain
-  // counts vectorise where one count of either byte does not.
-  const std::size_t breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n') +
-                                                      std::count(text.begin(), text.end(), '\r'));
+  // Each thread splits a share of the text that starts at a line start: it
+  // counts its lines first, so that the table is allocated once and every
+  // share knows where its spans go.
+  const std::string_view all(text);
+  const unsigned threads = WorkThreads(all.size(), kBytesPerSplitThread);
+  std::vector<std::size_t> starts(threads + 1);
+  for (unsigned t = 1; t < threads; ++t) starts[t] = LineStartFrom(all, all.size() * t / threads);
+  starts[threads] = all.size();
+  std::vector<std::size_t> lines(threads + 1);
+  OnThreads(threads, [&](unsigned t) {
+    const char* begin = all.data() + starts[t];
+    const char* end = all.data() + starts[t + 1];
+    // The last line of the text may have no line end.
+    const bool unended = t + 1 == threads && end > begin && end[-1] != '\n' && end[-1] != '\r';
+    lines[t + 1] = CountLineEnds(begin, end) + (unended ? 1 : 0);
+  });
+  for (unsigned t = 0; t < threads; ++t) lines[t + 1] += lines[t];
   // Indices are 32-bit signed, as the rest of the program counts lines.
-  if (breaks >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+  if (lines[threads] >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     throw std::length_error("entry list too large");
   }
-  std::vector<Span> spans;
-  spans.reserve(breaks + 1);
-
+  std::vector<Span> spans(lines[threads]);
   // The text itself becomes the arena; the line ends stay in it unused.
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  const char* p = begin;
-  while (p < end) {
-    const char* q = p;
-    while (q < end && *q != '\n' && *q != '\r') ++q;
-    spans.push_back({static_cast<std::uint32_t>(p - begin), static_cast<std::uint32_t>(q - p)});
-    if (q == end) break;
-    p = (*q == '\r' && q + 1 < end && q[1] == '\n') ? q + 2 : q + 1;
-  }
+  std::vector<std::size_t> lineBytes(threads);
+  OnThreads(threads, [&](unsigned t) {
+    Span* const first = spans.data() + lines[t];
+    Span* const last =
+        SplitLines(all.data(), all.data() + starts[t], all.data() + starts[t + 1], first);
+    for (const Span* s = first; s < last; ++s) lineBytes[t] += s->size;
+  });
 
   arena_ = std::move(text);
   spans_ = std::move(spans);
   garbage_ = arena_.size();
-  for (const Span& s : spans_) garbage_ -= s.size;
+  for (const std::size_t bytes : lineBytes) garbage_ -= bytes;
   modified_ = true;
 }
 

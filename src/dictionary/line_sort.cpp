@@ -4,10 +4,9 @@
 #include <atomic>
 #include <cstring>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 
+#include "dictionary/on_threads.h"
 #include "dictionary/reading_order.h"
 
 namespace yomiku::dictionary {
@@ -92,24 +91,6 @@ void SortGroup(const char* arena, const std::vector<LineSpan>& spans, Keyed* beg
   }
 }
 
-// Runs work(t) for t in [0, count) on count threads, the caller's one of them;
-// when the system refuses a thread, the caller does that share itself.
-template <typename Work>
-void OnThreads(unsigned count, const Work& work) {
-  std::vector<std::thread> helpers;
-  helpers.reserve(count > 0 ? count - 1 : 0);
-  std::vector<unsigned> ownShares{0};
-  for (unsigned t = 1; t < count; ++t) {
-    try {
-      helpers.emplace_back([&work, t] { work(t); });
-    } catch (const std::system_error&) {
-      ownShares.push_back(t);
-    }
-  }
-  for (const unsigned t : ownShares) work(t);
-  for (std::thread& helper : helpers) helper.join();
-}
-
 }  // namespace
 
 void SortLineSpans(const char* arena, std::vector<LineSpan>& spans, unsigned threads) {
@@ -118,12 +99,8 @@ void SortLineSpans(const char* arena, std::vector<LineSpan>& spans, unsigned thr
   // Threads for the counting pass and for the rest.
   unsigned counters = threads;
   if (threads == 0) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const auto bounded = [&](std::size_t linesPerThread) {
-      return static_cast<unsigned>(std::clamp<std::size_t>(n / linesPerThread, 1, cores));
-    };
-    counters = bounded(kLinesPerCountingThread);
-    threads = bounded(kLinesPerThread);
+    counters = WorkThreads(n, kLinesPerCountingThread);
+    threads = WorkThreads(n, kLinesPerThread);
   }
   const auto share = [n](unsigned t, unsigned of) {
     return std::pair{n * t / of, n * (t + 1) / of};

@@ -4,6 +4,7 @@
 
 #include "tests/support/entry_lines.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,35 @@ TEST(EntryListSetText, SplitsAtEveryLineEnd) {
     list.add("old");
     list.setText(c.text);
     EXPECT_EQ(LinesOf(list), c.lines);
+  }
+}
+
+// A text of several MiB is split on several threads, each from a line start
+// it finds itself; short lines with every kind of line end put a share's
+// edge next to each of them, a CR LF included, whatever the thread count.
+TEST(EntryListSetText, LargeTextSplitsAsOneLineAtATime) {
+  const char* const ends[] = {"\n", "\r", "\r\n", "\n\r", "\r\r\n", "\n\n"};
+  std::mt19937 random(11);
+  for (const std::size_t target : {std::size_t{3} << 20, (std::size_t{7} << 20) + 5}) {
+    std::string text;
+    while (text.size() < target) {
+      text.append(random() % 6, static_cast<char>('a' + random() % 26));
+      text += ends[random() % std::size(ends)];
+    }
+    if (target % 2 == 1) text += "last line without an end";
+    // One line at a time, as the rule says.
+    std::vector<std::string> expected;
+    std::size_t start = 0;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      if (text[k] != '\n' && text[k] != '\r') continue;
+      expected.push_back(text.substr(start, k - start));
+      if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') ++k;
+      start = k + 1;
+    }
+    if (start < text.size()) expected.push_back(text.substr(start));
+    EntryList list;
+    list.setText(text);
+    ASSERT_EQ(LinesOf(list), expected);
   }
 }
 

@@ -218,6 +218,34 @@ TEST(CheckEntries, AgreesWithDeletingLineByLine) {
   }
 }
 
+// A long list is scanned for its first change on several threads: a change
+// anywhere, the first line, a share's edge or the last line included, is
+// found and handled as the pass one line at a time would.
+TEST(CheckEntries, FindsAChangeAnywhereInALongList) {
+  constexpr int kLines = 300'000;
+  Lines clean;
+  for (int k = 0; k < kLines; ++k) clean.push_back("r" + std::to_string(1'000'000 + k) + "\tw");
+  for (const int at :
+       {1, 2, kLines / 3, (kLines - 1) / 2, (kLines - 1) / 2 + 1, kLines - 2, kLines - 1}) {
+    for (const bool blank : {false, true}) {
+      Lines lines = clean;
+      if (blank) {
+        lines[static_cast<std::size_t>(at - 1)].clear();
+      } else {
+        lines[static_cast<std::size_t>(at)] = std::string(ReadingOf(lines[at - 1])) + "\tjoined";
+      }
+      EntryList list;
+      for (const std::string& line : lines) list.add(line);
+      Lines expectedEvents;
+      const Lines expected = ReferenceCheck(lines, expectedEvents);
+      Recorder r;
+      CheckEntries(list, r.log(), r.beep());
+      ASSERT_EQ(r.events, expectedEvents) << at << (blank ? " blank" : " join");
+      ASSERT_EQ(LinesOf(list), expected) << at << (blank ? " blank" : " join");
+    }
+  }
+}
+
 // Joined lines outgrow their places and the cut tail frees more than half of
 // the list's bytes, so the list moves and compacts its text while the pass
 // goes on reading it.
