@@ -22,6 +22,7 @@
 #include "dictionary/read_entries.h"
 #include "dictionary/reading_order.h"
 #include "dictionary/table_transfer.h"
+#include "dictionary/unicode_text.h"
 #include "dictionary/word_match.h"
 #include "dictionary/word_search.h"
 #include "jconvert/sjis_literal.h"
@@ -243,14 +244,19 @@ void TmainForm::ImportMenuItemClick() {
       // codes.
       dict::MoveIntoTable(other.entries, other.table, table);
     });
+    // Refused by the save's own rule, before the save would refuse the
+    // whole dictionary: an emoji in a Shift_JIS or EUC-JP file.
+    dict::FileFormat saved = fileFormat;
+    saved.charCode = charCode;
     for (std::int32_t i = 0; i < other.entries.count(); ++i) {
-      if (!dict::CodeCanHold(other.entries.line(i), charCode, table)) {
-        // The save would write such a character as "?".
+      const std::string_view line = other.entries.line(i);
+      const std::size_t unheld = dict::EncodeFileText(std::string(line), saved, table).unheldAt;
+      if (unheld != dict::kNoPosition) {
         throw yomiku::platform::EConvertError(
             yomiku::platform::FormatMessage(u8"ファイル %s の読み"_sjis, shown) +
-            bracketed(
-                dict::ReadingOf(other.entries.line(i)),
-                u8"には辞書の文字コードで表せない文字があるので、何も取り込みませんでした"_sjis));
+            bracketed(dict::ReadingOf(line), u8"の "_sjis) +
+            dict::DescribeCharacter(line.substr(unheld), table) +
+            std::string(u8" は辞書の文字コードで表せないので、何も取り込みませんでした"_sjis));
       }
     }
     services.runLongWork(this, working,

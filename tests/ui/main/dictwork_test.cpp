@@ -250,20 +250,25 @@ TEST_F(DictWorkTest, ImportBringsTheOtherFilesCharactersBeyondShiftJis) {
 }
 
 TEST_F(DictWorkTest, ImportThatCannotBeMadeChangesNothing) {
-  const std::string base = Hex("A4 AB A4 F3 A4 B8 09 B4 C1 BB FA 0A");  // EUC-JP かんじ 漢字
+  const std::string euc = Hex("A4 AB A4 F3 A4 B8 09 B4 C1 BB FA 0A");  // かんじ 漢字
+  const std::string sjis = Hex("82 A9 82 F1 82 B6 09 8A BF 8E 9A 0D 0A");
+  const std::string emoji = Hex("E3 81 88 09 F0 9F 98 80 0A");  // え 😀 in UTF-8
+  const std::string_view unheld =
+      u8"の読み[え]の U+1F600 は辞書の文字コードで表せないので、何も取り込みませんでした"_sjis;
   struct Case {
     const char* what;
+    std::string base;
     std::optional<std::string> other;  // nothing: no such file
     std::string_view error;            // Shift_JIS, a part of the message
   } cases[] = {
-      {"an emoji the dictionary's EUC-JP cannot hold", Hex("E3 81 88 09 F0 9F 98 80 0A"),
-       u8"の読み[え]には辞書の文字コードで表せない文字があるので、何も取り込みませんでした"_sjis},
-      {"UTF-16", Hex("FF FE 42 30 09 00 42 30 0A 00"), "UTF-16"},
-      {"no such file", std::nullopt, u8"は開けません"_sjis},
+      {"an emoji EUC-JP cannot hold", euc, emoji, unheld},
+      {"an emoji Shift_JIS cannot hold", sjis, emoji, unheld},
+      {"UTF-16", euc, Hex("FF FE 42 30 09 00 42 30 0A 00"), "UTF-16"},
+      {"no such file", euc, std::nullopt, u8"は開けません"_sjis},
   };
   for (const Case& c : cases) {
     startForms();
-    open(base);
+    open(c.base);
     const Lines before = LinesOf(*form->dictList);
     const std::filesystem::path path = scratch / "other";
     std::filesystem::remove(path);
