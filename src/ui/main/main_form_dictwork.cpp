@@ -5,6 +5,7 @@
 // and the command line give the same bytes.
 #include <QAction>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QUndoCommand>
@@ -136,6 +137,45 @@ std::optional<dict::WordHit> FindWordAsCharacters(const dict::EntryList& list, s
     start = hit->index + 1;
   }
   return std::nullopt;
+}
+
+// The index of the entry whose reading is exactly reading, -1 for none.
+std::int32_t IndexOfReading(TmainForm& form, const std::string& reading) {
+  const dict::EntryList& list = *form.dictList;
+  std::int32_t e = dict::FindYomiIndex(list, reading, nullptr);
+  // The order may put readings that differ only in letter case side by side.
+  for (const std::int32_t end = std::min(list.count(), e + 16); e >= 0 && e < end; ++e) {
+    if (dict::ReadingOf(list.line(e)) == reading) return e;
+  }
+  return -1;
+}
+
+// After a merge, the page shows the entries it showed before from the same
+// top entry, and the selected entry stays selected: lines the merge put in
+// before them would otherwise shift another entry under the selection.
+void ShowSameEntries(TmainForm& form, const PageView& before, const std::string& topReading,
+                     const std::string& selectedReading) {
+  std::int32_t top = topReading.empty() ? -1 : IndexOfReading(form, topReading);
+  if (top < 0) top = before.top;
+  const std::int32_t selected =
+      before.row >= 0 ? IndexOfReading(form, selectedReading) : std::int32_t{-1};
+  if (selected >= 0 && (selected < top || selected - top >= form.countPerPage)) {
+    top = std::max(selected - before.row, 0);
+  }
+  form.topIndex = top;
+  form.ShowPage();
+  const std::int32_t row = selected - form.topIndex;
+  if (selected >= 0 && row >= 0 && row < form.wordsYomiListView->rows()) {
+    form.wordsYomiListView->selectOnly(row);
+    // The base's words come first in a merged line.
+    form.wordsListBox->selectItemQuietly(before.item);
+  } else {
+    // Words shown without a selected row may be an entry's that the merge
+    // gave more.
+    form.wordsYomiListView->clearSelectionOnly();
+    form.wordsListBox->setItems({});
+    form.yomiCaptionPanel->clear();
+  }
 }
 
 std::string bracketed(std::string_view text, std::string_view rest) {
@@ -277,6 +317,10 @@ void TmainForm::ImportMenuItemClick() {
     // new characters in it, where they stand for nothing in the list.
     *charTable = std::move(table);
     const PageView before = CapturePageView();
+    const std::string topReading =
+        wordsYomiListView->rows() > 0 ? wordsYomiListView->caption(0) : std::string();
+    const std::string selectedReading =
+        before.row >= 0 ? wordsYomiListView->caption(before.row) : std::string();
     const std::string label(u8"辞書の取り込み"_sjis);
     std::optional<dict::EditStep> step = StepOfMerge(*dictList, merged);
     if (step) {
@@ -289,11 +333,11 @@ void TmainForm::ImportMenuItemClick() {
       }
     }
     if (step) {
-      ShowPageView(before);
+      ShowSameEntries(*this, before, topReading, selectedReading);
       RecordEdit(label, std::move(*step), before);
     } else {
       dict::EntryList previous = std::exchange(*dictList, std::move(merged.entries));
-      ShowPageView(before);
+      ShowSameEntries(*this, before, topReading, selectedReading);
       undoStack->push(new SwapListCommand(*this, ToQString(label), std::move(previous), before,
                                           CapturePageView()));
     }

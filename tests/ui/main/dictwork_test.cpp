@@ -243,6 +243,37 @@ TEST_F(DictWorkTest, LargeImportUndoesAndRedoesAsAWholeList) {
   EXPECT_EQ(form->dictList->line(1), "r1000\tw\tadded");
 }
 
+TEST_F(DictWorkTest, ImportKeepsThePageAndTheSelectedEntry) {
+  struct Case {
+    const char* what;
+    std::string other;
+    std::int32_t top;  // of the page after the import; the selection stays on f
+    int row;
+  } cases[] = {
+      {"lines before and on the page", "a\t1\nc\t2\ne\t3\nf\tnew\n", 3, 2},
+      {"the selected entry pushed off the page", "da\t1\ndb\t2\nf\tnew\n", 3, 1},
+  };
+  for (const Case& c : cases) {
+    startForms();
+    form->countPerPage = 3;
+    open("b\tx\nd\ty\nf\tz\nh\tw\n");
+    form->topIndex = 1;
+    form->ShowPage();
+    form->wordsYomiListView->selectOnly(1);  // f
+    form->wordsListBox->setCurrentRow(0);
+    import(c.other);
+    EXPECT_EQ(form->topIndex, c.top) << c.what;
+    EXPECT_EQ(form->wordsYomiListView->selectedRow(), c.row) << c.what;
+    EXPECT_EQ(selectedCaption(), "f") << c.what;
+    EXPECT_EQ(form->wordsListBox->items(), (Lines{"z", "new"})) << c.what;
+    EXPECT_EQ(form->wordsListBox->selectedIndex(), 0) << c.what;
+    form->UndoMenuItem->trigger();
+    EXPECT_EQ(form->topIndex, 1) << c.what;
+    EXPECT_EQ(selectedCaption(), "f") << c.what;
+    EXPECT_EQ(form->wordsListBox->items(), Lines{"z"}) << c.what;
+  }
+}
+
 TEST_F(DictWorkTest, ImportBringsTheOtherFilesCharactersBeyondShiftJis) {
   open(Hex("E3 81 82 09 F0 9F 98 80 0A"));    // あ⇥😀 in UTF-8
   import(Hex("E3 81 84 09 F0 9F 8D A3 0A"));  // い⇥🍣: another emoji, the same free code
