@@ -14,7 +14,8 @@
 // of a shared machine falls on all alike, and ours over each peer's time
 // (below 1 is faster); beside them the time of writing the finished bytes
 // from the process (SafeFileWriter alone). A real dictionary saved in its own
-// code must give back its file byte for byte; the last column says so.
+// form (code, line breaks, JIS escapes, as the window saves it) must give back
+// its file byte for byte; the last column says so.
 // Needs gawk, iconv, cp and sync.
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,7 +30,9 @@
 #include <vector>
 
 #include "dict_generator.h"
+#include "dictionary/char_table.h"
 #include "dictionary/entry_list.h"
+#include "dictionary/file_format.h"
 #include "dictionary/load_dictionary.h"
 #include "dictionary/save_order.h"
 #include "dictionary/string_list_lb.h"
@@ -73,9 +76,9 @@ struct Job {
   std::string data;
   const char* code;
   const char* iconvName;
-  std::int32_t charCode;
-  std::int32_t returnCode;
+  dict::FileFormat format;  // a real dictionary's own, as its load found it
   dict::EntryList list;
+  dict::CharTable table;
   std::filesystem::path original;  // the file the list was loaded from, if real
 };
 
@@ -83,7 +86,7 @@ void Row(Job& job, const std::filesystem::path& dir) {
   const auto out = dir / "migemo-dict";
   const auto save = [&] {
     const dict::TStringListLB output = dict::BuildSaveList(job.list, [](std::string_view) {});
-    output.SaveToFileLB(out, job.charCode, job.returnCode);
+    output.SaveToFileLB(out, job.format, job.table);
   };
 
   // The peer reads the list as it stands in memory, one line each.
@@ -165,7 +168,10 @@ int main() {
     options.order = bench::EntryOrder::Shuffled;
     options.halfWidthKana = code.halfWidthKana;
     // As a load leaves it: split and in reading order.
-    Job job{"generated", code.name, code.iconvName, code.charCode, jc::rcCrLf, {}, {}};
+    dict::FileFormat format;
+    format.charCode = code.charCode;
+    format.returnCode = jc::rcCrLf;
+    Job job{"generated", code.name, code.iconvName, format, {}, {}, {}};
     job.list.setText(bench::GenerateDictionary(options));
     job.list.sort();
     Row(job, dir);
@@ -176,9 +182,9 @@ int main() {
     Job job{real.name,
             real.code,
             real.iconvName,
-            loaded.charCode,
-            loaded.returnCode,
+            loaded.format,
             std::move(loaded.entries),
+            std::move(loaded.table),
             real.name == "real" ? real.path : std::filesystem::path()};
     Row(job, dir);
   }

@@ -15,6 +15,27 @@ namespace jc = yomiku::jconvert;
 
 using yomiku::fuzz::Check;
 
+namespace {
+
+// Whether text is made of what a JIS file can carry back to Shift_JIS
+// unchanged: 7-bit bytes other than ESC, SO and SI, half-width katakana, and
+// pairs of JIS X 0208's rows (first bytes 81-9F, E0-EF).
+bool JisCanCarry(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    if (b == 0x1B || b == 0x0E || b == 0x0F) return false;
+    if (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) continue;
+    if (!((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF)) || ++i >= text.size()) {
+      return false;
+    }
+    const auto t = static_cast<std::uint8_t>(text[i]);
+    if (t < 0x40 || t == 0x7F || t > 0xFC) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = yomiku::fuzz::AsText(data, size);
   const std::size_t n = size;
@@ -33,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string sjisToEuc = jc::SjisToEuc(text);
   Check(eucToSjis.size() <= n);
   Check(sjisToEuc.size() <= 2 * n);
-  Check(jisToEuc.size() <= n);
+  Check(jisToEuc.size() <= 2 * n);
   Check(jisToSjis.size() <= n + 1);
   Check(eucToJis.size() <= 3 * n + 8);
   Check(sjisToJis.size() <= 4 * n + n / 2 + 8);
@@ -44,6 +65,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(sjisToJis == jc::reference::SjisToJis(text));
   Check(eucToSjis == jc::reference::EucToSjis(text));
   Check(sjisToEuc == jc::reference::SjisToEuc(text));
+
+  // Half-width katakana kept, in both forms: the model's bytes, and back
+  // unchanged through the reader whatever the escape.
+  for (const jc::JisKana kana : {jc::JisKana::Escape, jc::JisKana::ShiftOut}) {
+    for (const jc::JisAscii ascii : {jc::JisAscii::Ascii, jc::JisAscii::Roman}) {
+      const std::string jis = jc::SjisToJis(text, ascii, kana);
+      Check(jis.size() <= 6 * n);
+      Check(jis == jc::reference::SjisToJis(text, ascii, kana));
+      if (JisCanCarry(text)) {
+        Check(jc::JisToSjis(jis) == text);
+        Check(jc::DetectJisKana(jis) == kana || jis.find('\x0E') == std::string::npos);
+      }
+    }
+  }
 
   const std::int32_t targets[] = {jc::ccAscii,
                                   jc::ccBinary,

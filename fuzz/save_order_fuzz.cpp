@@ -63,12 +63,15 @@ std::string ModelBackupName(std::string_view path) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   // Every code from ASCII to UTF-8, every line-break style and values past
-  // them (CR LF), a byte-order mark or none, either JIS one-byte escape.
+  // them (CR LF), a byte-order mark or none, either JIS one-byte escape and
+  // either form of JIS half-width katakana.
   yomiku::dictionary::FileFormat format;
   format.charCode = data[0] & 7;
   format.returnCode = (data[0] >> 3) & 7;
   format.bom = (data[0] & 0x40) != 0;
   format.jisAscii = (data[0] & 0x80) != 0 ? jc::JisAscii::Ascii : jc::JisAscii::Roman;
+  // The mark's bit also picks the form of JIS half-width katakana.
+  format.jisKana = format.bom ? jc::JisKana::ShiftOut : jc::JisKana::Escape;
   const std::int32_t returnCode = format.returnCode;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
 

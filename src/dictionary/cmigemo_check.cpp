@@ -85,17 +85,24 @@ class JisReader {
       const auto b = static_cast<unsigned char>(line[i]);
       if (b >= 0x80) {
         ok = false;
+      } else if (b == 0x0E || b == 0x0F) {  // SO and SI: half-width katakana
+        shifted_ = b == 0x0E;
       } else if (b == 0x1B) {
         const std::string_view escape = line.substr(i + 1, 2);
         if (escape == "$B" || escape == "$@") {
           twoByte_ = true;
-        } else if (escape == "(B" || escape == "(J") {
+          kana_ = false;
+        } else if (escape == "(B" || escape == "(J" || escape == "(I") {
           twoByte_ = false;
+          kana_ = escape == "(I";
         } else {
           ok = false;
           continue;
         }
+        shifted_ = false;
         i += 2;
+      } else if (kana_ || shifted_) {
+        if (b >= 0x60 && b <= 0x7E) ok = false;  // no half-width katakana
       } else if (twoByte_ && b >= 0x21 && b <= 0x7E) {
         const auto next = i + 1 < n ? static_cast<unsigned char>(line[i + 1]) : 0;
         if (next < 0x21 || next > 0x7E) ok = false;
@@ -107,6 +114,8 @@ class JisReader {
 
  private:
   bool twoByte_ = false;
+  bool kana_ = false;     // after ESC ( I
+  bool shifted_ = false;  // after SO
 };
 
 std::string_view codeName(std::int32_t code) {

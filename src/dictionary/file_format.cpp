@@ -37,6 +37,7 @@ std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& tab
     case jc::ccJis:
     case jc::ccJisOld:
       format.jisAscii = jc::DetectJisAscii(bytes);
+      format.jisKana = jc::DetectJisKana(bytes);
       return jc::JisToSjis(bytes);
     default:
       // Shift_JIS, or undecided: its own text, not copied.
@@ -57,7 +58,7 @@ EncodedText EncodeFileText(std::string sjis, const FileFormat& format, const Cha
     case jc::ccJisOld:
       // A file read with the old escape ESC $ @ is written with ESC $ B.
       out.unheldAt = FirstUnheldForJis(sjis, table);
-      out.bytes = jc::SjisToJis(sjis, format.jisAscii);
+      out.bytes = jc::SjisToJis(sjis, format.jisAscii, format.jisKana);
       return out;
     default:
       out.unheldAt = FirstUnheldForSjis(sjis, table);
@@ -81,10 +82,12 @@ FileFormat SaveFormat(const FileFormat& file, std::int32_t charIndex, std::int32
   out.charCode = written(file.charCode);
   constexpr std::int32_t kCodes[] = {jc::ccSjis, jc::ccEuc, jc::ccJis, jc::ccUtf8};
   if (charIndex >= 1 && charIndex <= 4 && kCodes[charIndex - 1] != out.charCode) {
-    // A converted file starts afresh: no mark, the ASCII escape.
+    // A converted file starts afresh: no mark, the ASCII escape, half-width
+    // katakana after ESC ( I, which nkf and iconv's ISO-2022-JP-3 read.
     out.charCode = kCodes[charIndex - 1];
     out.bom = false;
     out.jisAscii = jc::JisAscii::Ascii;
+    out.jisKana = jc::JisKana::Escape;
   }
   constexpr std::int32_t kBreaks[] = {jc::rcCrLf, jc::rcLf, jc::rcCr};
   if (returnIndex >= 1 && returnIndex <= 3) out.returnCode = kBreaks[returnIndex - 1];
@@ -103,7 +106,8 @@ std::string DescribeFormat(const FileFormat& format) {
       out = u8"バイナリ"_sjis;
       break;
     case jc::ccJis:
-      out = format.jisAscii == jc::JisAscii::Roman ? "JIS (ESC ( J)" : "JIS (ESC ( B)";
+      out = format.jisAscii == jc::JisAscii::Roman ? "JIS (ESC ( J" : "JIS (ESC ( B";
+      out += format.jisKana == jc::JisKana::ShiftOut ? ", SO/SI)" : ")";
       break;
     case jc::ccJisOld:
       out = "JIS (ESC $ @)";

@@ -1,5 +1,6 @@
 // How a dictionary file is written: its character code, its line breaks, its
-// byte-order mark and the escape its JIS text returns to one-byte mode with;
+// byte-order mark, the escape its JIS text returns to one-byte mode with and
+// the form of its JIS half-width katakana;
 // found on load, chosen for a save, and the two conversions between the file's
 // bytes and the program's Shift_JIS text.
 #pragma once
@@ -20,6 +21,8 @@ struct FileFormat {
   std::int32_t returnCode = jconvert::rcNone;               // as DetectReturnCode names it
   bool bom = false;                                         // UTF-8 only
   jconvert::JisAscii jisAscii = jconvert::JisAscii::Ascii;  // JIS only
+  // JIS only: half-width katakana after ESC ( I or between SO and SI.
+  jconvert::JisKana jisKana = jconvert::JisKana::Escape;
   // The bytes read whole as EUC-JP and as Shift_JIS; charCode is then ccEuc.
   bool eucOrSjis = false;
 

@@ -76,6 +76,7 @@ FileFormat FormatOf(std::int32_t charCode, std::int32_t returnCode) {
   format.charCode = charCode;
   format.returnCode = returnCode;
   format.jisAscii = jc::JisAscii::Roman;
+  format.jisKana = jc::JisKana::FullWidth;
   return format;
 }
 

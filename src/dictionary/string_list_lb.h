@@ -52,7 +52,7 @@ class TStringListLB {
   void SaveToStreamLB(platform::ByteSink& stream, const FileFormat& format,
                       const CharTable& table) const;
   // The same with no characters beyond Shift_JIS; JIS returns to one-byte
-  // mode with ESC ( J.
+  // mode with ESC ( J and has its half-width katakana turned full-width.
   void SaveToStreamLB(platform::ByteSink& stream, std::int32_t charCode,
                       std::int32_t returnCode) const;
 

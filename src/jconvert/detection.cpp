@@ -13,19 +13,31 @@ namespace {
 
 using detail::ByteAt;
 
+constexpr std::uint8_t kShiftOut = 0x0E, kShiftIn = 0x0F;
+
 constexpr bool InRange(std::uint8_t b, std::uint8_t lo, std::uint8_t hi) {
   return b >= lo && b <= hi;
 }
 
+// Whether the SO at p begins half-width katakana as JIS shifts them: one or
+// more bytes 0x21-0x5F, then SI. No other code holds SO, and a stray one is
+// hardly ever followed by that.
+bool ShiftsKana(const std::uint8_t* s, std::size_t n, std::size_t p) {
+  std::size_t k = p + 1;
+  while (k < n && InRange(s[k], 0x21, 0x5F)) ++k;
+  return k > p + 1 && k < n && s[k] == kShiftIn;
+}
+
 // Position of the first byte at or after p that the main scan must look at:
-// anything but the bytes 0x08-0x7F other than ESC, which change nothing.
+// anything but the bytes 0x08-0x7F other than ESC and SO, which change nothing.
 // Whole words of such bytes are skipped at once; 7-bit text is mostly that.
 std::size_t SkipPlainBytes(const std::uint8_t* s, std::size_t n, std::size_t p) {
 #if defined(YOMIKU_JCONVERT_SSE2)
   namespace sd = detail::simd;
   // Signed, the bytes below 0x08 and those from 0x80 up are both below 0x08.
   const auto special = [](sd::V v) {
-    return _mm_or_si128(_mm_cmplt_epi8(v, sd::Splat(0x08)), sd::Equal(v, detail::kEsc));
+    return _mm_or_si128(_mm_cmplt_epi8(v, sd::Splat(0x08)),
+                        _mm_or_si128(sd::Equal(v, detail::kEsc), sd::Equal(v, kShiftOut)));
   };
   // Four vectors a step, so that the loop costs little more than the loads.
   while (p + 64 <= n) {
@@ -47,14 +59,16 @@ std::size_t SkipPlainBytes(const std::uint8_t* s, std::size_t n, std::size_t p) 
     const std::uint64_t high = (a | b | c | d) & detail::kHighs;
     const std::uint64_t low = detail::HasByteBelow(a, 0x08) | detail::HasByteBelow(b, 0x08) |
                               detail::HasByteBelow(c, 0x08) | detail::HasByteBelow(d, 0x08);
-    const std::uint64_t esc = detail::HasByte(a, detail::kEsc) | detail::HasByte(b, detail::kEsc) |
-                              detail::HasByte(c, detail::kEsc) | detail::HasByte(d, detail::kEsc);
+    const auto control = [](std::uint64_t w) {
+      return detail::HasByte(w, detail::kEsc) | detail::HasByte(w, kShiftOut);
+    };
+    const std::uint64_t esc = control(a) | control(b) | control(c) | control(d);
     if ((high | low | esc) != 0) break;
     p += 32;
   }
   while (p < n) {
     const std::uint8_t b = s[p];
-    if (b < 0x08 || b > 0x7F || b == detail::kEsc) break;
+    if (b < 0x08 || b > 0x7F || b == detail::kEsc || b == kShiftOut) break;
     ++p;
   }
   return p;
@@ -242,7 +256,9 @@ std::int32_t DetectCharCode(std::string_view text) {
       const std::uint8_t c = ByteAt(s, n, p + 1), d = ByteAt(s, n, p + 2);
       if (c == 0x24 && d == 0x42) return ccJis;
       if (c == 0x24 && d == 0x40) return ccJisOld;
+      if (c == 0x28 && d == 0x49) return ccJis;  // half-width katakana
     }
+    if (b == kShiftOut && ShiftsKana(s, n, p)) return ccJis;
     if (const std::int32_t decided = evidence.feed(b); decided != ccAscii) return decided;
     ++p;
   }

@@ -39,9 +39,18 @@ std::string SjisToEuc(std::string_view text);
 // Roman), which the one-argument converters write, or ESC ( B (ASCII), which
 // nkf and iconv write and which keeps a backslash a backslash.
 enum class JisAscii : std::uint8_t { Roman = 0x4A, Ascii = 0x42 };
-std::string SjisToJis(std::string_view text, JisAscii ascii);
+// How half-width katakana (Shift_JIS 0xA1-0xDF) are written in JIS: turned
+// into JIS X 0208 characters as the one-argument converters do (a voiced or
+// semi-voiced sound mark merged where the pair has one character), or kept,
+// after ESC ( I (as nkf -j -x and iconv's ISO-2022-JP-3 write and read them)
+// or between SO and SI (0x0E, 0x0F; SO written in ASCII mode only).
+enum class JisKana : std::uint8_t { FullWidth, Escape, ShiftOut };
+std::string SjisToJis(std::string_view text, JisAscii ascii, JisKana kana = JisKana::FullWidth);
 // The one-byte escape a JIS text uses first; Ascii when it has none.
 JisAscii DetectJisAscii(std::string_view jis);
+// The form of half-width katakana a JIS text uses first: ShiftOut when an SO
+// comes before the first ESC ( I, otherwise Escape (also when it has none).
+JisKana DetectJisKana(std::string_view jis);
 
 std::array<std::uint8_t, 2> JisPairToSjis(std::uint8_t j1, std::uint8_t j2);
 std::array<std::uint8_t, 2> SjisPairToJis(std::uint8_t s1, std::uint8_t s2);

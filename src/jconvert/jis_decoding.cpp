@@ -1,10 +1,17 @@
 // JisToEuc and JisToSjis: reading ISO-2022-JP text.
 //
-// An escape sequence is ESC and the two bytes after it, whatever they are; the
-// first of them selects the mode ($ two-byte, ( one-byte, anything else keeps
-// it). The byte right after a sequence is converted as a character of the new
-// mode even when it is ESC, so a sequence that directly follows another one is
-// not recognised.
+// Three bytes switch the mode: ESC, SO (0x0E) and SI (0x0F). An escape
+// sequence is ESC and the two bytes after it, whatever they are; the first of
+// them selects the mode ($ two-byte, ( one-byte: ( I half-width katakana,
+// anything else ASCII; any other byte keeps the mode). A sequence that directly
+// follows another is a sequence too. SO shifts to half-width katakana until SI
+// or the next escape sequence, as nkf reads them; SI returns to the mode SO
+// left, and an SI without SO, or a second SO, does nothing. In two-byte mode
+// JisToSjis reads the three as such only in a first byte's place; JisToEuc,
+// which converts byte by byte, wherever they stand. Half-width katakana
+// mode turns each byte 0x21-0x5F into the Shift_JIS byte 0xA1-0xDF (EUC-JP 0x8E
+// and that byte) and leaves every other byte as it is.
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -22,22 +29,56 @@ namespace {
 using detail::ByteAt;
 using detail::kEsc;
 
-std::size_t FindEsc(const std::uint8_t* s, std::size_t n, std::size_t from) {
-  if (from >= n) return n;
-  const void* hit = std::memchr(s + from, kEsc, n - from);
-  return hit ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - s) : n;
+constexpr std::uint8_t kShiftOut = 0x0E, kShiftIn = 0x0F;
+
+enum class Mode : std::uint8_t { OneByte, TwoByte, Kana };
+
+struct State {
+  Mode designated = Mode::OneByte;  // by the last escape sequence
+  bool shifted = false;             // by SO
+  Mode mode() const { return shifted ? Mode::Kana : designated; }
+};
+
+constexpr bool IsControl(std::uint8_t b) {
+  return b == kEsc || b == kShiftOut || b == kShiftIn;
 }
 
-// Where the sequence at i leaves the mode; the byte after ESC reads 0 past the end.
-bool ModeAfterEscape(const std::uint8_t* s, std::size_t n, std::size_t i, bool twoByte) {
+// The first ESC, SO or SI at or after from; n when there is none.
+std::size_t FindControl(const std::uint8_t* s, std::size_t n, std::size_t from) {
+  std::size_t k = from;
+  for (; k + 8 <= n; k += 8) {
+    const std::uint64_t w = detail::Load64(s + k);
+    // SO and SI are 0x0E and 0x0F: both 0x0E without their lowest bit.
+    if ((detail::HasByte(w, kEsc) | detail::HasByte(w & ~detail::kOnes, kShiftOut)) != 0) break;
+  }
+  while (k < n && !IsControl(s[k])) ++k;
+  return k;
+}
+
+// Reads the ESC, SO or SI at i; returns the position after it. The bytes of a
+// sequence past the end read 0.
+inline std::size_t ReadControl(const std::uint8_t* s, std::size_t n, std::size_t i, State& state) {
+  if (s[i] != kEsc) {
+    state.shifted = s[i] == kShiftOut;
+    return i + 1;
+  }
   const std::uint8_t select = ByteAt(s, n, i + 1);
-  if (select == 0x24) return true;
-  if (select == 0x28) return false;
-  return twoByte;
+  if (select == 0x24) {
+    state.designated = Mode::TwoByte;
+    state.shifted = false;
+  } else if (select == 0x28) {
+    state.designated = ByteAt(s, n, i + 2) == 0x49 ? Mode::Kana : Mode::OneByte;
+    state.shifted = false;
+  }
+  return i + 3;
 }
 
-std::uint8_t ToEucByte(std::uint8_t b) {
+constexpr std::uint8_t ToEucByte(std::uint8_t b) {
   return b >= 0x21 && b <= 0x7E ? static_cast<std::uint8_t>(b | 0x80) : b;
+}
+
+constexpr bool IsKanaByte(std::uint8_t b) {
+  return b >= 0x21 && b <= 0x5F;
 }
 
 // Two-byte mode of JisToEuc over [from, to): each byte 0x21-0x7E gets bit 7.
@@ -67,6 +108,11 @@ inline sd::V EucBytes(sd::V v) {
   return _mm_or_si128(v, _mm_and_si128(sd::InRange<0x21, 0x7E>(v), sd::Splat(0x80)));
 }
 
+// JisToSjis's half-width katakana: each byte 0x21-0x5F gets bit 7.
+inline sd::V SjisKana(sd::V v) {
+  return _mm_or_si128(v, _mm_and_si128(sd::InRange<0x21, 0x5F>(v), sd::Splat(0x80)));
+}
+
 // JisToSjis's two-byte mode on eight pairs, the first bytes in the even lanes.
 inline sd::V SjisPairs(sd::V v) {
   const sd::V zero = _mm_setzero_si128();
@@ -83,159 +129,166 @@ inline sd::V SjisPairs(sd::V v) {
   return sd::Select(oddLanes, trail, lead);
 }
 
-// Bit k of the result is set when byte k of the 64 at p equals c.
-inline std::uint64_t Mask64(const std::uint8_t* p, std::uint8_t c) {
+// Bit k of the result is set when byte k of the 64 at p is ESC, SO or SI.
+inline std::uint64_t ControlMask64(const std::uint8_t* p) {
   const auto part = [&](int k) {
-    return static_cast<std::uint64_t>(sd::Mask(sd::Equal(sd::Load(p + 16 * k), c)));
+    const sd::V v = sd::Load(p + 16 * k);
+    const sd::V shift = sd::Equal(_mm_andnot_si128(sd::Splat(1), v), kShiftOut);
+    return static_cast<std::uint64_t>(sd::Mask(_mm_or_si128(sd::Equal(v, kEsc), shift)));
   };
   return part(0) | part(1) << 16 | part(2) << 32 | part(3) << 48;
 }
 
 // Windows of 64 bytes while the text holds 16 more after the window, so that a
-// run can be converted sixteen bytes at a time and the byte after an ESC read
-// without a bounds check. One pass over a window finds its ESCs and the bytes
-// that select a mode, so that going from one run to the next is a few bit
-// operations and not a new scan. A run ends at the first ESC that begins a
-// character; `afterEscape` says that the byte at i directly follows an escape
-// sequence and so is a character even when it is ESC. Returns the next
-// position; the mode and afterEscape carry on from there.
+// run can be converted sixteen bytes at a time and the bytes of a sequence read
+// without a bounds check. One pass over a window finds its ESCs, SOs and SIs, so
+// that going from one run to the next is a few bit operations and not a new
+// scan. A run ends at the first of them that stands in a character's first
+// byte. JisToEuc (kPairs false) writes two bytes for a kana and so leaves
+// half-width katakana mode to the caller: it returns as soon as that mode
+// begins. Returns the next position; the state carries on from there.
 template <bool kPairs>
 std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::uint8_t*& out,
-                      bool& twoByte, bool& afterEscape) {
+                      State& state) {
   constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
   while (i + 80 <= n) {
     const std::size_t base = i;
-    const std::uint64_t escs = Mask64(s + base, kEsc);
-    // Bit k: the byte after byte k selects two-byte or one-byte mode.
-    const std::uint64_t toTwoByte = Mask64(s + base + 1, 0x24);
-    const std::uint64_t toOneByte = Mask64(s + base + 1, 0x28);
+    const std::uint64_t controls = ControlMask64(s + base);
     while (i < base + 64) {
+      const Mode mode = state.mode();
+      if (!kPairs && mode == Mode::Kana) return i;
       const unsigned at = static_cast<unsigned>(i - base);
-      std::uint64_t ahead = (escs >> at) & ~static_cast<std::uint64_t>(afterEscape);
-      // An ESC in a second byte's place is a second byte.
-      if (kPairs && twoByte) ahead &= kEvenBits;
-      const unsigned toWindowEnd = 64 - at;
-      unsigned length = ahead ? static_cast<unsigned>(std::countr_zero(ahead)) : toWindowEnd;
+      std::uint64_t ahead = controls >> at;
+      // A control byte in a second byte's place is a second byte.
+      if (kPairs && mode == Mode::TwoByte) ahead &= kEvenBits;
+      unsigned length = ahead ? static_cast<unsigned>(std::countr_zero(ahead)) : 64 - at;
       // A pair that the window's end cuts is converted whole.
-      if (kPairs && twoByte) length = (length + 1) & ~1u;
-      for (unsigned k = 0; k < length; k += 16) {
-        const sd::V v = sd::Load(s + i + k);
-        sd::Store(out + k, twoByte ? (kPairs ? SjisPairs(v) : EucBytes(v)) : v);
+      if (kPairs && mode == Mode::TwoByte) length = (length + 1) & ~1u;
+      if (mode == Mode::TwoByte) {
+        for (unsigned k = 0; k < length; k += 16) {
+          const sd::V v = sd::Load(s + i + k);
+          sd::Store(out + k, kPairs ? SjisPairs(v) : EucBytes(v));
+        }
+      } else if (mode == Mode::OneByte) {
+        for (unsigned k = 0; k < length; k += 16) sd::Store(out + k, sd::Load(s + i + k));
+      } else {
+        for (unsigned k = 0; k < length; k += 16) sd::Store(out + k, SjisKana(sd::Load(s + i + k)));
       }
       out += length;
       i += length;
-      afterEscape = ahead != 0;
-      if (afterEscape) {
-        const unsigned bit = at + length;
-        if ((toTwoByte >> bit) & 1) {
-          twoByte = true;
-        } else if ((toOneByte >> bit) & 1) {
-          twoByte = false;
-        }
-        i += 3;
-      }
+      if (ahead != 0) i = ReadControl(s, n, i, state);
     }
   }
   return i;
 }
 #endif
 
+// Room for the rest of JisToEuc's result from input position i on, when a run
+// of `kana` half-width katakana (two bytes each) starts there.
+std::uint8_t* MakeRoom(std::string& result, std::uint8_t* out, std::size_t n, std::size_t i,
+                       std::size_t kana) {
+  const auto used = static_cast<std::size_t>(out - reinterpret_cast<std::uint8_t*>(result.data()));
+  const std::size_t needed = used + (n - i) + kana;
+  if (needed > result.size()) result.resize(std::max(needed, result.size() + result.size() / 2));
+  return reinterpret_cast<std::uint8_t*>(result.data()) + used;
+}
+
 }  // namespace
 
 std::string JisToEuc(std::string_view text) {
   const std::uint8_t* s = detail::Bytes(text);
   const std::size_t n = text.size();
+  // A kana writes two bytes for one; MakeRoom grows the result when one comes.
   std::string result(n, '\0');
-  auto* const begin = reinterpret_cast<std::uint8_t*>(result.data());
-  std::uint8_t* out = begin;
+  std::uint8_t* out = reinterpret_cast<std::uint8_t*>(result.data());
 
-  bool twoByte = false;
+  State state;
   std::size_t i = 0;
-#if defined(YOMIKU_JCONVERT_SSE2)
-  bool afterEscape = false;
-  i = JisBlocks<false>(s, n, i, out, twoByte, afterEscape);
-  if (afterEscape && i < n) {
-    *out++ = twoByte ? ToEucByte(s[i]) : s[i];
-    ++i;
-  }
-#endif
   while (i < n) {
-    const std::size_t esc = FindEsc(s, n, i);
-    if (twoByte) {
-      out = SetEucBits(s, i, esc, out);
-    } else {
-      std::memcpy(out, s + i, esc - i);
-      out += esc - i;
+#if defined(YOMIKU_JCONVERT_SSE2)
+    i = JisBlocks<false>(s, n, i, out, state);
+    if (i >= n) break;
+#endif
+    // One run of the mode, then the control byte that ends it.
+    switch (state.mode()) {
+      case Mode::TwoByte: {
+        // Byte by byte: ESC, SO and SI end the run wherever they stand.
+        const std::size_t end = FindControl(s, n, i);
+        out = SetEucBits(s, i, end, out);
+        i = end;
+        break;
+      }
+      case Mode::Kana: {
+        const std::size_t end = FindControl(s, n, i);
+        out = MakeRoom(result, out, n, i, end - i);
+        for (; i < end; ++i) {
+          if (IsKanaByte(s[i])) *out++ = 0x8E;
+          *out++ = IsKanaByte(s[i]) ? static_cast<std::uint8_t>(s[i] | 0x80) : s[i];
+        }
+        break;
+      }
+      case Mode::OneByte: {
+        const std::size_t end = FindControl(s, n, i);
+        std::memcpy(out, s + i, end - i);
+        out += end - i;
+        i = end;
+        break;
+      }
     }
-    i = esc;
     if (i >= n) break;
-    twoByte = ModeAfterEscape(s, n, i, twoByte);
-    i += 3;
-    if (i >= n) break;
-    *out++ = twoByte ? ToEucByte(s[i]) : s[i];
-    ++i;
+    i = ReadControl(s, n, i, state);
   }
-  result.resize(static_cast<std::size_t>(out - begin));
+  result.resize(static_cast<std::size_t>(out - reinterpret_cast<std::uint8_t*>(result.data())));
   return result;
 }
 
 std::string JisToSjis(std::string_view text) {
   const std::uint8_t* s = detail::Bytes(text);
   const std::size_t n = text.size();
-  // Escape sequences write nothing and a pair writes two bytes for two; only a
-  // last byte paired with the 0 after the text writes one byte more than it reads.
+  // Control bytes write nothing, a pair two bytes for two and a kana one for
+  // one; only a last byte paired with the 0 after the text writes one byte
+  // more than it reads.
   std::string result(n + 1, '\0');
   auto* const begin = reinterpret_cast<std::uint8_t*>(result.data());
   std::uint8_t* out = begin;
 
-  bool twoByte = false;
+  State state;
   std::size_t i = 0;
-#if defined(YOMIKU_JCONVERT_SSE2)
-  bool afterEscape = false;
-  i = JisBlocks<true>(s, n, i, out, twoByte, afterEscape);
-  if (afterEscape && i < n) {
-    if (twoByte) {
-      detail::WriteJisPairAsSjis(out, s[i], ByteAt(s, n, i + 1));
-      out += 2;
-      i += 2;
-    } else {
-      *out++ = s[i];
-      i += 1;
-    }
-  }
-#endif
   while (i < n) {
-    if (twoByte) {
-      // Every byte of two-byte mode starts a pair, CR and LF included; only an
-      // ESC in the place of a first byte ends the run.
-      while (i + 1 < n && s[i] != kEsc) {
-        detail::WriteJisPairAsSjis(out, s[i], s[i + 1]);
-        out += 2;
-        i += 2;
+#if defined(YOMIKU_JCONVERT_SSE2)
+    i = JisBlocks<true>(s, n, i, out, state);
+    if (i >= n) break;
+#endif
+    switch (state.mode()) {
+      case Mode::TwoByte:
+        // Every byte of two-byte mode starts a pair, CR and LF included; only
+        // ESC, SO and SI in the place of a first byte end the run.
+        while (i + 1 < n && !IsControl(s[i])) {
+          detail::WriteJisPairAsSjis(out, s[i], s[i + 1]);
+          out += 2;
+          i += 2;
+        }
+        if (i + 1 == n && !IsControl(s[i])) {
+          detail::WriteJisPairAsSjis(out, s[i], 0);
+          out += 2;
+          i += 1;
+        }
+        break;
+      case Mode::Kana:
+        for (const std::size_t end = FindControl(s, n, i); i < end; ++i) {
+          *out++ = IsKanaByte(s[i]) ? static_cast<std::uint8_t>(s[i] | 0x80) : s[i];
+        }
+        break;
+      case Mode::OneByte: {
+        const std::size_t end = FindControl(s, n, i);
+        std::memcpy(out, s + i, end - i);
+        out += end - i;
+        i = end;
+        break;
       }
-      if (i + 1 == n && s[i] != kEsc) {
-        detail::WriteJisPairAsSjis(out, s[i], 0);
-        out += 2;
-        i += 1;
-      }
-    } else {
-      const std::size_t esc = FindEsc(s, n, i);
-      std::memcpy(out, s + i, esc - i);
-      out += esc - i;
-      i = esc;
     }
     if (i >= n) break;
-    twoByte = ModeAfterEscape(s, n, i, twoByte);
-    i += 3;
-    if (i >= n) break;
-    if (twoByte) {
-      detail::WriteJisPairAsSjis(out, s[i], ByteAt(s, n, i + 1));
-      out += 2;
-      i += 2;
-    } else {
-      *out++ = s[i];
-      i += 1;
-    }
+    i = ReadControl(s, n, i, state);
   }
   result.resize(static_cast<std::size_t>(out - begin));
   return result;

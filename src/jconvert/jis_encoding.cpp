@@ -3,8 +3,11 @@
 // The converters write ESC $ B before a byte above 0x7F met in one-byte mode and
 // the chosen one-byte escape, ESC ( J (JIS X 0201 Roman) unless told ESC ( B
 // (ASCII), before any byte up to 0x7F met in two-byte mode.
-// Nothing is written after the last byte, so a text that ends in two-byte mode
-// stays there.
+// Half-width katakana become JIS X 0208 characters unless told to stay: then
+// they are written in a mode of their own, after ESC ( I or between SO and
+// SI, which the other two modes leave and enter as each other.
+// Nothing is written after the last byte, so a text that ends in two-byte or
+// katakana mode stays there.
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -23,6 +26,10 @@ namespace {
 using detail::ByteAt;
 
 constexpr std::uint8_t kToTwoByte[3] = {0x1B, 0x24, 0x42};  // ESC $ B
+constexpr std::uint8_t kToKana[3] = {0x1B, 0x28, 0x49};     // ESC ( I
+constexpr std::uint8_t kShiftOut = 0x0E, kShiftIn = 0x0F;
+
+enum class Mode : std::uint8_t { OneByte, TwoByte, Kana };
 
 std::uint8_t* Put3(std::uint8_t* out, const std::uint8_t (&seq)[3]) {
   out[0] = seq[0];
@@ -74,7 +81,9 @@ std::uint64_t Mask64(const std::uint8_t* p, Test test) {
 //
 // Each mode has a loop of its own, so that the step from one run to the next
 // (once every few bytes of a dictionary) chooses nothing by the mode.
-template <typename Code>
+//
+// With kKeepKana, a half-width katakana ends the blocks: the caller writes it.
+template <typename Code, bool kKeepKana>
 std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::size_t end,
                       std::uint8_t*& out, bool& twoByte, JisAscii ascii) {
   const std::uint32_t toOneByte32 = ToOneByte32(ascii);
@@ -115,6 +124,11 @@ std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::
           return i;
         }
       }
+      if (kKeepKana && Code::KanaAt(s, n, i) != 0) {
+        out = o;
+        twoByte = false;
+        return i;
+      }
       // The escape sequence as one four-byte store, its fourth byte overwritten later.
       std::memcpy(o, &kToTwoByte32, 4);
       o += 3;
@@ -135,6 +149,11 @@ std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::
       i += length;
       if (ahead != 0) {
         if (s[i] <= 0x7F) break;
+        if (kKeepKana) {
+          out = o;
+          twoByte = true;
+          return i;
+        }
         i = Code::Unit(s, n, i, o);  // a kana
         o += 2;
         if (i < base + 64) continue;
@@ -157,9 +176,10 @@ std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::
 // ends and the next begins changes nothing in the result.
 template <typename Code>
 std::size_t ToJisPart(const std::uint8_t* s, std::size_t n, std::size_t i, std::size_t end,
-                      std::uint8_t*& out, bool& twoByte, JisAscii ascii) {
+                      std::uint8_t*& out, Mode& mode, JisAscii ascii) {
+  bool twoByte = mode == Mode::TwoByte;
 #if defined(YOMIKU_JCONVERT_SSE2)
-  i = JisBlocks<Code>(s, n, i, end, out, twoByte, ascii);
+  i = JisBlocks<Code, false>(s, n, i, end, out, twoByte, ascii);
 #endif
   const std::uint8_t toOneByte[3] = {0x1B, 0x28, static_cast<std::uint8_t>(ascii)};
   while (i < end) {
@@ -177,6 +197,67 @@ std::size_t ToJisPart(const std::uint8_t* s, std::size_t n, std::size_t i, std::
     out = Put3(out, kToTwoByte);
     twoByte = true;
   }
+  mode = twoByte ? Mode::TwoByte : Mode::OneByte;
+  return i;
+}
+
+// ToJisPart keeping half-width katakana in the form told. The runs between
+// them go through the blocks.
+template <typename Code>
+std::size_t ToJisPartKeepingKana(const std::uint8_t* s, std::size_t n, std::size_t i,
+                                 std::size_t end, std::uint8_t*& out, Mode& mode, JisAscii ascii,
+                                 JisKana kana) {
+  const std::uint8_t toOneByte[3] = {0x1B, 0x28, static_cast<std::uint8_t>(ascii)};
+  const bool shift = kana == JisKana::ShiftOut;
+  while (i < end) {
+#if defined(YOMIKU_JCONVERT_SSE2)
+    if (mode != Mode::Kana) {
+      bool twoByte = mode == Mode::TwoByte;
+      i = JisBlocks<Code, true>(s, n, i, end, out, twoByte, ascii);
+      mode = twoByte ? Mode::TwoByte : Mode::OneByte;
+    }
+#endif
+    while (i < end) {
+      if (const std::uint8_t k = Code::KanaAt(s, n, i); k != 0) {
+        if (mode != Mode::Kana) {
+          // SO is written in ASCII mode only, where every reader expects it.
+          if (shift && mode == Mode::TwoByte) out = Put3(out, toOneByte);
+          if (shift) {
+            *out++ = kShiftOut;
+          } else {
+            out = Put3(out, kToKana);
+          }
+          mode = Mode::Kana;
+        }
+        *out++ = k & 0x7F;
+        i += Code::kKanaBytes;
+        continue;
+      }
+      const bool high = s[i] > 0x7F;
+      if (mode == Mode::Kana) {
+        if (shift) *out++ = kShiftIn;
+        if (high) {
+          out = Put3(out, kToTwoByte);
+        } else if (!shift) {
+          out = Put3(out, toOneByte);
+        }
+        mode = high ? Mode::TwoByte : Mode::OneByte;
+#if defined(YOMIKU_JCONVERT_SSE2)
+        break;  // back to the blocks
+#endif
+      }
+      if (high) {
+        if (mode != Mode::TwoByte) out = Put3(out, kToTwoByte);
+        mode = Mode::TwoByte;
+        i = Code::Unit(s, n, i, out);
+        out += 2;
+      } else {
+        if (mode != Mode::OneByte) out = Put3(out, toOneByte);
+        mode = Mode::OneByte;
+        i = CopySevenBitRun(s, end, i, out);
+      }
+    }
+  }
   return i;
 }
 
@@ -185,42 +266,62 @@ constexpr std::size_t kPartBytes = 16 * 1024;
 // A part may run past its end by a window and a character.
 constexpr std::size_t kPartOverrun = 64 + 4;
 // No input byte becomes more than five: an escape sequence and a pair for a
-// lone byte. The block paths may write up to 16 bytes past what they keep.
-constexpr std::size_t Room(std::size_t inputBytes) {
-  return 5 * inputBytes + 16;
+// lone byte; six when half-width katakana are kept: SI, an escape sequence
+// and a pair for a lone byte after a kana. The block paths may write up to 16
+// bytes past what they keep.
+constexpr std::size_t Room(std::size_t inputBytes, JisKana kana) {
+  return (kana == JisKana::FullWidth ? 5 : 6) * inputBytes + 16;
 }
 
 // The converter for one source code: Code::Unit converts the character that
 // starts at i (its first byte above 0x7F), writes two bytes and returns the
-// next i.
+// next i; Code::KanaAt gives the Shift_JIS byte of the half-width katakana at
+// i, or 0, and Code::kKanaBytes how many bytes it takes.
 //
 // The result is reserved once for the longest text it can become but grown a
 // part at a time: the bytes that each growth fills with zeros are still in
 // the cache when the conversion overwrites them, and the pages of the
 // reserve that the text never reaches are never touched.
-template <typename Code>
-std::string ToJis(std::string_view text, JisAscii ascii) {
+template <typename Code, bool kKeepKana>
+std::string ToJisIn(std::string_view text, JisAscii ascii, JisKana kana) {
   const std::uint8_t* s = detail::Bytes(text);
   const std::size_t n = text.size();
   std::string result;
-  result.reserve(Room(n + kPartOverrun));
+  result.reserve(Room(n + kPartOverrun, kana));
   std::size_t kept = 0;
   std::size_t i = 0;
-  bool twoByte = false;
+  Mode mode = Mode::OneByte;
   while (i < n) {
     const std::size_t end = std::min(n, i + kPartBytes);
-    const std::size_t needed = kept + Room(end - i + kPartOverrun);
+    const std::size_t needed = kept + Room(end - i + kPartOverrun, kana);
     if (needed > result.size()) result.resize(needed);
     auto* const begin = reinterpret_cast<std::uint8_t*>(result.data());
     std::uint8_t* out = begin + kept;
-    i = ToJisPart<Code>(s, n, i, end, out, twoByte, ascii);
+    if constexpr (kKeepKana) {
+      i = ToJisPartKeepingKana<Code>(s, n, i, end, out, mode, ascii, kana);
+    } else {
+      i = ToJisPart<Code>(s, n, i, end, out, mode, ascii);
+    }
     kept = static_cast<std::size_t>(out - begin);
   }
   result.resize(kept);
   return result;
 }
 
+// Each form a loop of its own, so that the full-width one keeps the layout it
+// has alone.
+template <typename Code>
+std::string ToJis(std::string_view text, JisAscii ascii, JisKana kana) {
+  if (kana == JisKana::FullWidth) return ToJisIn<Code, false>(text, ascii, kana);
+  return ToJisIn<Code, true>(text, ascii, kana);
+}
+
 struct FromEuc {
+  static constexpr std::size_t kKanaBytes = 2;
+  static std::uint8_t KanaAt(const std::uint8_t* s, std::size_t n, std::size_t i) {
+    const std::uint8_t low = ByteAt(s, n, i + 1);
+    return s[i] == 0x8E && low >= 0xA1 && low <= 0xDF ? low : 0;
+  }
   static std::size_t Unit(const std::uint8_t* s, std::size_t n, std::size_t i, std::uint8_t* out) {
     const std::uint8_t b = s[i];
     if (b == 0x8E) return i + detail::EucKana(s, n, i, out);
@@ -239,6 +340,10 @@ struct FromEuc {
 };
 
 struct FromSjis {
+  static constexpr std::size_t kKanaBytes = 1;
+  static std::uint8_t KanaAt(const std::uint8_t* s, std::size_t, std::size_t i) {
+    return s[i] >= 0xA1 && s[i] <= 0xDF ? s[i] : 0;
+  }
   static std::size_t Unit(const std::uint8_t* s, std::size_t n, std::size_t i, std::uint8_t* out) {
     const std::uint8_t b = s[i];
     if (b >= 0xA1 && b <= 0xDF) return i + detail::SjisKana(s, n, i, out);
@@ -270,15 +375,15 @@ struct FromSjis {
 }  // namespace
 
 std::string EucToJis(std::string_view text) {
-  return ToJis<FromEuc>(text, JisAscii::Roman);
+  return ToJis<FromEuc>(text, JisAscii::Roman, JisKana::FullWidth);
 }
 
 std::string SjisToJis(std::string_view text) {
-  return ToJis<FromSjis>(text, JisAscii::Roman);
+  return ToJis<FromSjis>(text, JisAscii::Roman, JisKana::FullWidth);
 }
 
-std::string SjisToJis(std::string_view text, JisAscii ascii) {
-  return ToJis<FromSjis>(text, ascii);
+std::string SjisToJis(std::string_view text, JisAscii ascii, JisKana kana) {
+  return ToJis<FromSjis>(text, ascii, kana);
 }
 
 }  // namespace yomiku::jconvert

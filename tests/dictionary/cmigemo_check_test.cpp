@@ -95,6 +95,13 @@ TEST(CheckDictionaryFile, BytesAreJudgedInTheFilesOwnCode) {
   EXPECT_EQ(ProblemsOf(jis), std::vector<Found>{});
   EXPECT_EQ(ProblemsOf(jis + "\x1B$B\x30\n"),
             (std::vector<Found>{{3, Problem::InvalidBytes, "JIS"}, {3, Problem::NoWords, ""}}));
+  // Half-width katakana after ESC ( I (nkf -j -x) and between SO and SI are
+  // sound; a byte past them in that mode is not.
+  EXPECT_EQ(ProblemsOf("aiu\t\x1B(I123\x1B(B\n\x1B$B0!\x1B(B\t\x0E"
+                       "12\x0F\n"),
+            std::vector<Found>{});
+  EXPECT_EQ(ProblemsOf("aiu\t\x1B(I1`\x1B(B\n"),
+            (std::vector<Found>{{1, Problem::InvalidBytes, "JIS"}}));
 }
 
 // A large file is converted a piece at a time: line numbers, the CR LF told

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -74,6 +80,104 @@ TEST(FileFormat, EachFileComesBackAsItWas) {
   }
 }
 
+// Half-width katakana in JIS, ESC ( I as nkf -j -x writes them or SO/SI: read
+// as Shift_JIS A1-DF and written back in the file's form (a file in the order
+// a save writes it comes back byte for byte).
+TEST(FileFormat, JisHalfWidthKanaComeBackInTheFilesForm) {
+  const struct {
+    const char* name;
+    std::string_view hex;
+    std::string_view lines;  // Shift_JIS, a space between lines
+    const char* found;
+  } cases[] = {
+      {"nkf -j -x, kana only", "61 69 75 09 1B 28 49 31 32 33 1B 28 42 0A", "61 69 75 09 B1 B2 B3",
+       "JIS (ESC ( B), LF"},
+      // aiu TAB ｱｲｳ, ｱｲ TAB 亜ｱ, ｶﾞ TAB ｶﾞｷ
+      {"nkf -j -x with kanji",
+       "61 69 75 09 1B 28 49 31 32 33 1B 28 42 0A 1B 28 49 31 32 1B 28 42 09 1B 24 42 30 21 1B 28 "
+       "49 31 1B 28 42 0A 1B 28 49 36 5E 1B 28 42 09 1B 28 49 36 5E 37 1B 28 42 0A",
+       "61 69 75 09 B1 B2 B3 B1 B2 09 88 9F B1 B6 DE 09 B6 DE B7", "JIS (ESC ( B), LF"},
+      {"ESC ( I with ESC ( J", "1B 24 42 30 21 1B 28 4A 09 1B 28 49 31 1B 28 4A 0A", "88 9F 09 B1",
+       "JIS (ESC ( J), LF"},
+      {"SO/SI, kana only", "61 09 0E 31 32 33 0F 0D 0A", "61 09 B1 B2 B3",
+       "JIS (ESC ( B, SO/SI), CR+LF"},
+      // 亜ｱ TAB ｶﾞ亜
+      {"SO/SI with kanji",
+       "1B 24 42 30 21 1B 28 42 0E 31 0F 09 0E 36 5E 0F 1B 24 42 30 21 1B 28 42 0A",
+       "88 9F B1 09 B6 DE 88 9F", "JIS (ESC ( B, SO/SI), LF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Hex(c.hex);
+    const LoadedDictionary loaded = LoadDictionary(file, nullptr, [] {});
+    EXPECT_EQ(DescribeFormat(loaded.format), c.found);
+    std::string lines;
+    for (std::int32_t i = 0; i < loaded.entries.count(); ++i) {
+      if (i > 0) lines += ' ';
+      lines += ToHex(std::string(loaded.entries.line(i)));
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(ToHex(LoadAndSave(file)), ToHex(file));
+  }
+}
+
+// Escape sequences that follow each other, and a JIS text read with a form
+// of its own, written in the program's form.
+TEST(FileFormat, JisSequencesThatFollowEachOtherAreNoText) {
+  const struct {
+    std::string_view hex;
+    std::string_view lines;
+    std::string_view saved;
+  } cases[] = {
+      {"1B 28 49 31 1B 28 42 1B 24 42 30 21 1B 28 42 09 61 0A", "B1 88 9F 09 61",
+       "1B 28 49 31 1B 24 42 30 21 1B 28 42 09 61 0A"},
+      {"1B 28 49 1B 24 42 30 21 1B 28 42 1B 28 42 09 61 0A", "88 9F 09 61",
+       "1B 24 42 30 21 1B 28 42 09 61 0A"},
+      // SO from two-byte mode: a save returns to ASCII first.
+      {"1B 24 42 30 21 0E 31 0F 1B 28 42 09 61 0A", "88 9F B1 09 61",
+       "1B 24 42 30 21 1B 28 42 0E 31 0F 09 61 0A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hex);
+    const std::string file = Hex(c.hex);
+    const LoadedDictionary loaded = LoadDictionary(file, nullptr, [] {});
+    ASSERT_EQ(loaded.entries.count(), 1);
+    EXPECT_EQ(ToHex(std::string(loaded.entries.line(0))), c.lines);
+    EXPECT_EQ(ToHex(LoadAndSave(file)), c.saved);
+  }
+}
+
+// The output of a command line made of fixed paths only.
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  EXPECT_EQ(::pclose(pipe), 0) << command;
+  return out;
+}
+
+// Debian's EUC-JP dictionary turned into JIS by nkf -j, as its scripts would:
+// a load and save gives it back byte for byte, and the EUC-JP file saved as
+// JIS gives nkf's bytes, so our writer places every escape where nkf does.
+TEST(FileFormat, TheRealDictionaryInJisComesBackAsNkfWroteIt) {
+  const std::filesystem::path euc = "/usr/share/cmigemo/euc-jp/migemo-dict";
+  if (!std::filesystem::exists(euc)) GTEST_SKIP() << "cmigemo-common is not installed";
+  if (std::system("nkf --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "nkf is not installed";
+  const std::string jis = Output("nkf -j < " + euc.string());
+  ASSERT_GT(jis.size(), 1'000'000u);
+  ASSERT_EQ(DetectFileCharCode(jis), ccJis);
+  const std::string saved = LoadAndSave(jis);
+  EXPECT_TRUE(saved == jis)
+      << "first difference at byte "
+      << std::mismatch(saved.begin(), saved.end(), jis.begin(), jis.end()).first - saved.begin();
+  std::ifstream in(euc, std::ios::binary);
+  const std::string eucBytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_TRUE(LoadAndSave(eucBytes, 3) == jis);
+}
+
 // The same entry saved in each code with each line break.
 TEST(FileFormat, SavesInTheChosenCodeAndLineBreaks) {
   const std::string file = Hex("EF BB BF E3 81 82 09 E3 80 9C 0A");  // あ, wave dash
@@ -99,6 +203,11 @@ TEST(FileFormat, SavesInTheChosenCodeAndLineBreaks) {
   EXPECT_EQ(ToHex(LoadAndSave(Hex("61 09 88 9F 0A"), 3)), "61 09 1B 24 42 30 21 1B 28 42 0A");
   EXPECT_EQ(ToHex(LoadAndSave(Hex("1B 24 42 30 21 1B 28 4A 09 61 0A"), 3)),
             "1B 24 42 30 21 1B 28 4A 09 61 0A");
+  // Half-width katakana converted to JIS are written after ESC ( I (nkf -j -x
+  // and iconv's ISO-2022-JP-3 read them), not turned full-width: ｱ TAB ｶﾞ.
+  EXPECT_EQ(ToHex(LoadAndSave(Hex("B1 09 B6 DE 0A"), 3)),
+            "1B 28 49 31 1B 28 42 09 1B 28 49 36 5E 1B 28 42 0A");
+  EXPECT_EQ(ToHex(LoadAndSave(Hex("61 09 0E 31 0F 0A"), 1)), "61 09 B1 0A");
   // ESC $ @ is written back as ESC $ B.
   EXPECT_EQ(ToHex(LoadAndSave(Hex("1B 24 40 30 21 1B 28 42 09 61 0A"))),
             "1B 24 42 30 21 1B 28 42 09 61 0A");

@@ -91,6 +91,41 @@ TEST(SjisToJis, ConvertsHalfWidthKanaAndMergesSoundMarks) {
                                });
 }
 
+// Told to keep them, SjisToJis writes half-width katakana as they are in a
+// mode of their own (nkf -j -x's form, or SO/SI) and merges no sound marks.
+TEST(SjisToJis, KeepsHalfWidthKanaInTheFormAsked) {
+  const struct {
+    JisKana kana;
+    JisAscii ascii;
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {JisKana::Escape, JisAscii::Ascii, "B1 B2 B3", "1B 28 49 31 32 33"},
+      {JisKana::Escape, JisAscii::Ascii, "61 A1 DF 0A", "61 1B 28 49 21 5F 1B 28 42 0A"},
+      {JisKana::Escape, JisAscii::Ascii, "B1 88 9F B1 0A",  // as nkf -j -x writes ｱ亜ｱ
+       "1B 28 49 31 1B 24 42 30 21 1B 28 49 31 1B 28 42 0A"},
+      {JisKana::Escape, JisAscii::Ascii, "B6 DE", "1B 28 49 36 5E"},
+      {JisKana::Escape, JisAscii::Ascii, "A0 40", "1B 24 42 DF 21"},  // A0 is no kana
+      {JisKana::Escape, JisAscii::Roman, "88 9F B1 61", "1B 24 42 30 21 1B 28 49 31 1B 28 4A 61"},
+      {JisKana::ShiftOut, JisAscii::Ascii, "61 B1 B2 0A", "61 0E 31 32 0F 0A"},
+      // SO from ASCII mode only; SI before leaving for two-byte mode.
+      {JisKana::ShiftOut, JisAscii::Ascii, "88 9F B1 88 9F",
+       "1B 24 42 30 21 1B 28 42 0E 31 0F 1B 24 42 30 21"},
+      {JisKana::ShiftOut, JisAscii::Roman, "88 9F B1 61", "1B 24 42 30 21 1B 28 4A 0E 31 0F 61"},
+      {JisKana::ShiftOut, JisAscii::Ascii, "B1", "0E 31"},  // nothing written at the end
+      {JisKana::ShiftOut, JisAscii::Ascii, "B1 88", "0E 31 0F 1B 24 42 2F E1"},
+      {JisKana::FullWidth, JisAscii::Ascii, "61 B6 DE 0A", "61 1B 24 42 25 2C 1B 28 42 0A"},
+  };
+  for (const auto& c : cases) {
+    const std::string input = Hex(c.input);
+    const std::unique_ptr<char[]> block(new char[input.size()]);
+    input.copy(block.get(), input.size());
+    EXPECT_EQ(ToHex(SjisToJis(std::string_view(block.get(), input.size()), c.ascii, c.kana)),
+              ToHex(Hex(c.output)))
+        << c.input;
+  }
+}
+
 TEST(EucToJis, ConvertsPairsAndKana) {
   ExpectConversions(
       EucToJis,
@@ -129,21 +164,49 @@ TEST(EucToJis, WritesGetaForKanaOutsideTheTable) {
 
 TEST(JisToSjis, ReadsThreeByteEscapeSequences) {
   ExpectConversions(
-      JisToSjis,
-      {
-          {"", ""},
-          {"1B 24 42 30 21 1B 28 42 61", "88 9F 61"},
-          {"1B 24 42 30 21 1B 28 42", "88 9F"},
-          {"1B 28 42 1B 24 42 30 21", "1B 24 42 30 21"},  // a sequence right after another
-          {"1B 24 40 30 21", "88 9F"},
-          {"1B 24 42 30 21 1B 28 4A 61", "88 9F 61"},  // ESC ( J, as the writers put it
-          {"1B 24 42 30 21 1B 28 49 61", "88 9F 61"},
-          {"1B 24 42 30 21 1B 4B 4B 30 21", "88 9F 88 9F"},  // ESC K keeps the mode
-          {"61 1B", "61"},
-          {"1B 24", ""},
-          {"1B 24 42", ""},
-          {"1B 24 42 1B 28 42 61 62", "7E 47 91 DF E1 7E"},  // the ESC after ESC $ B is a byte
-      });
+      JisToSjis, {
+                     {"", ""},
+                     {"1B 24 42 30 21 1B 28 42 61", "88 9F 61"},
+                     {"1B 24 42 30 21 1B 28 42", "88 9F"},
+                     {"1B 24 40 30 21", "88 9F"},
+                     {"1B 24 42 30 21 1B 28 4A 61", "88 9F 61"},  // ESC ( J, as the writers put it
+                     {"1B 24 42 30 21 1B 28 49 61", "88 9F 61"},
+                     {"1B 24 42 30 21 1B 4B 4B 30 21", "88 9F 88 9F"},  // ESC K keeps the mode
+                     {"61 1B", "61"},
+                     {"1B 24", ""},
+                     {"1B 24 42", ""},
+                     // Sequences that follow each other are each read as one.
+                     {"1B 24 42 1B 28 42 61 62", "61 62"},
+                     {"1B 28 49 1B 24 42 30 21", "88 9F"},
+                     {"1B 28 42 1B 28 4A 1B 24 42 30 21 1B 28 42 1B 24 42 30 21", "88 9F 88 9F"},
+                 });
+}
+
+// Half-width katakana (JIS X 0201) after ESC ( I, as nkf -j -x and iconv's
+// ISO-2022-JP-3 write them, and between SO and SI: each byte 0x21-0x5F is the
+// Shift_JIS byte 0xA1-0xDF; every other byte stays as it is.
+TEST(JisToSjis, ReadsHalfWidthKanaInEitherForm) {
+  ExpectConversions(JisToSjis,
+                    {
+                        {"1B 28 49 31 32 33 1B 28 42", "B1 B2 B3"},
+                        {"1B 28 49 21 5F 20 09 0A 60 7E 7F B1", "A1 DF 20 09 0A 60 7E 7F B1"},
+                        // ｱ亜ｱ LF as nkf writes it
+                        {"1B 28 49 31 1B 24 42 30 21 1B 28 49 31 1B 28 42 0A", "B1 88 9F B1 0A"},
+                        {"1B 28 49 31 1B 28 4A 61", "B1 61"},
+                        {"61 0E 31 32 0F 61", "61 B1 B2 61"},
+                        {"61 0E 21 5F 20 09 0A 60 0F 61", "61 A1 DF 20 09 0A 60 61"},
+                        // SI returns to the mode SO left, two-byte mode included.
+                        {"1B 24 42 30 21 0E 31 0F 30 21", "88 9F B1 88 9F"},
+                        {"1B 28 49 31 0E 32 0F 33", "B1 B2 B3"},
+                        // An escape sequence ends the shift, as nkf reads it.
+                        {"0E 31 1B 24 42 30 21 1B 28 42 33 0F 61", "B1 88 9F 33 61"},
+                        // SI without SO, SO twice, SO at the end: nothing of their own.
+                        {"61 0F 62", "61 62"},
+                        {"0E 0E 31 0F 0F 31", "B1 31"},
+                        {"61 0E", "61"},
+                        // In a second byte's place SO is a second byte.
+                        {"1B 24 42 30 0E 31 0F", "88 8C 89 2E"},
+                    });
 }
 
 TEST(JisToSjis, PairsEveryByteOfTwoByteMode) {
@@ -167,8 +230,10 @@ TEST(JisToEuc, SetsBitSevenInTwoByteMode) {
                                   {"1B 24 42 30 21 20 1B 28 42 61", "B0 A1 20 61"},
                                   {"1B 24 42 30 21 0D 0A", "B0 A1 0D 0A"},
                                   {"1B 24 42 20 21 7E 7F 80 FF 00", "20 A1 FE 7F 80 FF 00"},
-                                  {"1B 28 42 1B 24 42 30 21", "1B 24 42 30 21"},
-                                  {"1B 24 42 1B 28 42 30", "1B A8 C2 B0"},
+                                  {"1B 28 42 1B 24 42 30 21", "B0 A1"},
+                                  {"1B 24 42 1B 28 42 30", "30"},
+                                  {"1B 28 49 31 5F 60 1B 28 42 31", "8E B1 8E DF 60 31"},
+                                  {"31 0E 31 0F 31 1B 24 42 0E 31", "31 8E B1 31 8E B1"},
                                   {"1B 24 40 30 21", "B0 A1"},
                                   {"1B 24 42 30 21 1B 28 4A 61", "B0 A1 61"},
                                   {"1B 24 42 30 21 1B 4B 4B 30 21", "B0 A1 B0 A1"},
@@ -183,7 +248,7 @@ TEST(JisToEuc, TwoByteRunOfEveryByteValue) {
   std::string expected;
   for (int round = 0; round < 3; ++round) {
     for (int b = 0; b < 256; ++b) {
-      if (b == 0x1B) continue;
+      if (b == 0x1B || b == 0x0E || b == 0x0F) continue;  // ESC, SO and SI switch the mode
       text.push_back(static_cast<char>(b));
       expected.push_back(static_cast<char>(b >= 0x21 && b <= 0x7E ? b | 0x80 : b));
     }
@@ -315,7 +380,7 @@ TEST(FileCodeCanHold, OnlyWhatComesBackUnchanged) {
       {"FA 40", ccSjis, true},
       {"FA 40", ccAscii, true},  // written unconverted
       {"B1", ccEuc, true},       // half-width kana have their own EUC form
-      {"B1", ccJis, false},      // JIS turns them full-width
+      {"B1", ccJis, false},      // ConvertCharCode's JIS turns them full-width
       {"8A BF", ccJisOld, true},
   };
   for (const auto& c : cases) {
@@ -392,7 +457,8 @@ TEST(PairArithmetic, WorksModulo256) {
 TEST(Converters, EmptyAndSevenBitTextPassUnchanged) {
   std::string seven;
   for (int b = 0; b < 0x80; ++b) {
-    if (b != 0x1B) seven.push_back(static_cast<char>(b));
+    // ESC, SO and SI switch the mode of JIS.
+    if (b != 0x1B && b != 0x0E && b != 0x0F) seven.push_back(static_cast<char>(b));
   }
   for (const auto& c : kConverters) {
     EXPECT_EQ(c.convert(""), "") << c.name;

@@ -33,7 +33,7 @@ TEST(DetectCharCode, ClassifiesByTheFirstDecisiveByte) {
       {"07", ccBinary},
       {"00", ccBinary},
       {"FF", ccBinary},
-      // Escape sequences: only ESC $ B and ESC $ @ decide.
+      // Escape sequences: only ESC $ B, ESC $ @ and ESC ( I decide.
       {"1B 28 42 61", ccAscii},
       {"1B 28 42 1B 24 42", ccJis},
       {"1B 24 40", ccJisOld},
@@ -47,6 +47,19 @@ TEST(DetectCharCode, ClassifiesByTheFirstDecisiveByte) {
       {"82 A0 1B 24 42", ccSjis},
       {"1B 24 42 82 A0", ccJis},
       {"B1 E0 1B 24 42", ccJis},
+      // Half-width katakana of JIS: ESC ( I wherever it stands, and SO before
+      // one or more of its bytes 0x21-0x5F and SI, which no other code holds.
+      {"61 09 1B 28 49 31 32 33 1B 28 42 0A", ccJis},
+      {"1B 28 49", ccJis},
+      {"1B 28 4A 61", ccAscii},
+      {"82 A0 1B 28 49 31", ccSjis},
+      {"61 09 0E 31 32 33 0F 0A", ccJis},
+      {"0E 5F 0F 82 A0", ccJis},
+      {"0E 0F", ccAscii},
+      {"0E 31 32", ccAscii},
+      {"0E 31 60 0F", ccAscii},
+      {"0E 31 0A 0F", ccAscii},
+      {"0E 82 A0 0F", ccSjis},
       // Bytes that begin a character of neither code.
       {"80 A0", ccAscii},
       {"80 A4 A2", ccEucOrSjis},
@@ -139,6 +152,9 @@ TEST(DetectCharCode, FindsDecidingBytesAtEveryOffset) {
     const std::string lead(k, 'a');
     EXPECT_EQ(DetectExact(lead + Hex("1B 24 42") + std::string(40, 'b')), ccJis) << k;
     EXPECT_EQ(DetectExact(lead + Hex("1B 24 40")), ccJisOld) << k;
+    EXPECT_EQ(DetectExact(lead + Hex("1B 28 49") + std::string(40, 'b')), ccJis) << k;
+    EXPECT_EQ(DetectExact(lead + Hex("0E 31 0F") + std::string(40, 'b')), ccJis) << k;
+    EXPECT_EQ(DetectExact(lead + Hex("0E 31") + std::string(40, 'b')), ccAscii) << k;
     EXPECT_EQ(DetectExact(lead + Hex("82 A0") + std::string(40, 'b')), ccSjis) << k;
     EXPECT_EQ(DetectExact(lead + Hex("A4 A2")), ccEucOrSjis) << k;
     EXPECT_EQ(DetectExact(lead + Hex("B1")), ccSjis) << k;

@@ -21,8 +21,8 @@ namespace {
 using test::ToHex;
 
 std::string LongText(std::mt19937& rng) {
-  static constexpr std::uint8_t kTelling[] = {0x1B, 0x8E, 0xDE, 0xDF, 0xA0, 0x80, 0xFF, 0xFD,
-                                              0xEB, 0x7F, 0x0D, 0x0A, 0x09, 0x00, 0x3F};
+  static constexpr std::uint8_t kTelling[] = {0x1B, 0x8E, 0xDE, 0xDF, 0xA0, 0x80, 0xFF, 0xFD, 0xEB,
+                                              0x7F, 0x0D, 0x0A, 0x09, 0x00, 0x3F, 0x0E, 0x0F};
   static constexpr std::string_view kEscapes[] = {"\x1B$B", "\x1B$@", "\x1B(J", "\x1B(B",
                                                   "\x1B(I", "\x1B$",  "\x1B"};
   std::uniform_int_distribution<int> length(0, 120), kind(0, 99), any(0, 255), jis(0x21, 0x7E),
@@ -74,6 +74,16 @@ void Same(const char* name, const std::string& fast, const std::string& model,
   }
 }
 
+// SjisToJis keeping half-width katakana, in both forms and with both escapes.
+void SameKeepingKana(std::string_view text) {
+  for (const JisKana kana : {JisKana::Escape, JisKana::ShiftOut}) {
+    for (const JisAscii ascii : {JisAscii::Ascii, JisAscii::Roman}) {
+      Same(kana == JisKana::Escape ? "SjisToJis, ESC ( I" : "SjisToJis, SO/SI",
+           SjisToJis(text, ascii, kana), reference::SjisToJis(text, ascii, kana), text);
+    }
+  }
+}
+
 TEST(LongTexts, MatchTheModelFromEveryOffset) {
   std::mt19937 rng(20240917);
   for (int round = 0; round < 1500 && !HasFailure(); ++round) {
@@ -85,6 +95,7 @@ TEST(LongTexts, MatchTheModelFromEveryOffset) {
       Same("JisToSjis", JisToSjis(text), reference::JisToSjis(text), text);
       Same("EucToJis", EucToJis(text), reference::EucToJis(text), text);
       Same("SjisToJis", SjisToJis(text), reference::SjisToJis(text), text);
+      SameKeepingKana(text);
       Same("EucToSjis", EucToSjis(text), reference::EucToSjis(text), text);
       Same("EucToSjis", EucToSjis(text), reference::EucToSjis(text), text);
       Same("SjisToEuc", SjisToEuc(text), reference::SjisToEuc(text), text);
@@ -96,18 +107,25 @@ TEST(LongTexts, MatchTheModelFromEveryOffset) {
 // the text at a time; a text of many parts, seen from offsets that shift every
 // part's end across characters, runs and blocks, must come out as one piece
 // would. The texts that become four and a half, three and two times longer
-// check the room kept for each part.
+// (six: a lone first byte after a kana between SO and SI) check the room kept
+// for each part.
 TEST(LongTexts, WritersOfTextsOfManyPartsMatchTheModel) {
   std::mt19937 rng(20261222);
   std::string mixed;
   while (mixed.size() < 70'000) mixed += LongText(rng);
-  std::string sjisWorst, eucWorst, sjisKana(40'000, '\xB1');
+  std::string sjisWorst, eucWorst, sjisKana(40'000, '\xB1'), kanaWorst;
   for (int k = 0; k < 20'000; ++k) sjisWorst += "a\xB1", eucWorst += "a\xB0\xA1";
-  for (const std::string* whole : {&mixed, &sjisWorst, &eucWorst, &sjisKana}) {
+  for (int k = 0; k < 12'000; ++k)
+    kanaWorst +=
+        "\x88\x9F\xB1\x88\x9F"
+        "a\xB1";
+  kanaWorst += "\x88";
+  for (const std::string* whole : {&mixed, &sjisWorst, &eucWorst, &sjisKana, &kanaWorst}) {
     for (std::size_t from = 0; from < 70 && !HasFailure(); ++from) {
       const std::string_view text = std::string_view(*whole).substr(from);
       Same("EucToJis", EucToJis(text), reference::EucToJis(text), text);
       Same("SjisToJis", SjisToJis(text), reference::SjisToJis(text), text);
+      SameKeepingKana(text);
       Same("EucToSjis", EucToSjis(text), reference::EucToSjis(text), text);
       Same("SjisToEuc", SjisToEuc(text), reference::SjisToEuc(text), text);
     }

@@ -113,6 +113,12 @@ std::int32_t DetectCharCode(std::string_view bytes) {
     if (b <= 0x07 || b == 0xFF) return ccBinary;
     if (b == 0x1B && t[p + 1] == 0x24 && t[p + 2] == 0x42) return ccJis;
     if (b == 0x1B && t[p + 1] == 0x24 && t[p + 2] == 0x40) return ccJisOld;
+    if (b == 0x1B && t[p + 1] == 0x28 && t[p + 2] == 0x49) return ccJis;
+    if (b == 0x0E) {
+      std::size_t k = p + 1;
+      while (k < n && In(t[k], 0x21, 0x5F)) ++k;
+      if (k > p + 1 && k < n && t[k] == 0x0F) return ccJis;
+    }
     const Outcome e = Feed(euc, b, true);
     const Outcome s = Feed(sjis, b, false);
     if (const std::int32_t r = weigh(e, s); r != ccAscii) return r;
@@ -126,23 +132,37 @@ std::int32_t DetectCharCode(std::string_view bytes) {
 
 namespace {
 
-// JisToEuc and JisToSjis share their reading of escape sequences.
+enum JisMode { kOneByte, kTwoByte, kKana };
+
+// JisToEuc and JisToSjis share their reading of ESC, SO and SI: step converts
+// the character at i in the mode and returns the next i.
 template <typename Step>
 std::string FromJis(std::string_view bytes, Step step) {
   const Text t{bytes};
   std::string out;
-  bool two = false;
+  JisMode designated = kOneByte;
+  bool shifted = false;
   std::size_t i = 0;
   while (i < t.n()) {
     if (t[i] == 0x1B) {
-      if (t[i + 1] == 0x24) two = true;
-      if (t[i + 1] == 0x28) two = false;
+      if (t[i + 1] == 0x24) designated = kTwoByte, shifted = false;
+      if (t[i + 1] == 0x28) designated = t[i + 2] == 0x49 ? kKana : kOneByte, shifted = false;
       i += 3;
-      if (i >= t.n()) break;
+    } else if (t[i] == 0x0E) {
+      shifted = true;
+      ++i;
+    } else if (t[i] == 0x0F) {
+      shifted = false;
+      ++i;
+    } else {
+      i = step(t, i, shifted ? kKana : designated, out);
     }
-    i = step(t, i, two, out);
   }
   return out;
+}
+
+int KanaByte(int b) {
+  return In(b, 0x21, 0x5F) ? b | 0x80 : b;
 }
 
 template <typename Unit>
@@ -200,17 +220,18 @@ bool PutKana(std::string& out, int k, int mark, bool markPresent) {
 }  // namespace
 
 std::string JisToEuc(std::string_view bytes) {
-  return FromJis(bytes, [](const Text& t, std::size_t i, bool two, std::string& out) {
+  return FromJis(bytes, [](const Text& t, std::size_t i, JisMode mode, std::string& out) {
     const int b = t[i];
-    Put(out, two && In(b, 0x21, 0x7E) ? b | 0x80 : b);
+    if (mode == kKana && In(b, 0x21, 0x5F)) Put(out, 0x8E);
+    Put(out, mode == kTwoByte && In(b, 0x21, 0x7E) ? b | 0x80 : mode == kKana ? KanaByte(b) : b);
     return i + 1;
   });
 }
 
 std::string JisToSjis(std::string_view bytes) {
-  return FromJis(bytes, [](const Text& t, std::size_t i, bool two, std::string& out) {
-    if (!two) {
-      Put(out, t[i]);
+  return FromJis(bytes, [](const Text& t, std::size_t i, JisMode mode, std::string& out) {
+    if (mode != kTwoByte) {
+      Put(out, mode == kKana ? KanaByte(t[i]) : t[i]);
       return i + 1;
     }
     PutPair(out, JisPairToSjis(t[i], t[i + 1]));
@@ -243,6 +264,49 @@ std::string SjisToJis(std::string_view bytes) {
     PutPair(out, SjisPairToJis(t[i], t[i + 1]));
     return i + 2;
   });
+}
+
+std::string SjisToJis(std::string_view bytes, JisAscii ascii, JisKana kana) {
+  if (kana == JisKana::FullWidth && ascii == JisAscii::Roman) return SjisToJis(bytes);
+  const Text t{bytes};
+  const std::string toOneByte = std::string("\x1B(") + static_cast<char>(ascii);
+  const bool shift = kana == JisKana::ShiftOut;
+  std::string out;
+  JisMode mode = kOneByte;
+  std::size_t i = 0;
+  while (i < t.n()) {
+    const int b = t[i];
+    if (kana != JisKana::FullWidth && In(b, 0xA1, 0xDF)) {
+      if (mode != kKana) {
+        if (shift && mode == kTwoByte) out += toOneByte;
+        out += shift ? "\x0E" : "\x1B(I";
+      }
+      mode = kKana;
+      Put(out, b & 0x7F);
+      ++i;
+      continue;
+    }
+    if (mode == kKana && shift) {
+      out += '\x0F';
+      mode = kOneByte;  // SO was written in one-byte mode
+    }
+    if (b > 0x7F) {
+      if (mode != kTwoByte) out += "\x1B$B";
+      mode = kTwoByte;
+      if (In(b, 0xA1, 0xDF)) {
+        i = PutKana(out, b, t[i + 1], i + 1 < t.n()) ? i + 2 : i + 1;
+      } else {
+        PutPair(out, SjisPairToJis(t[i], t[i + 1]));
+        i += 2;
+      }
+    } else {
+      if (mode != kOneByte) out += toOneByte;
+      mode = kOneByte;
+      Put(out, b);
+      ++i;
+    }
+  }
+  return out;
 }
 
 std::string EucToSjis(std::string_view bytes) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "jconvert/jconvert.h"
+
 namespace yomiku::jconvert::reference {
 
 std::int32_t DetectCharCode(std::string_view text);
@@ -14,6 +16,7 @@ std::string JisToEuc(std::string_view text);
 std::string JisToSjis(std::string_view text);
 std::string EucToJis(std::string_view text);
 std::string SjisToJis(std::string_view text);
+std::string SjisToJis(std::string_view text, JisAscii ascii, JisKana kana);
 std::string EucToSjis(std::string_view text);
 std::string SjisToEuc(std::string_view text);
 
