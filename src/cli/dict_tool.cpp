@@ -123,12 +123,12 @@ int merge(const std::vector<std::string>& rest, Io& io) {
     dict::MoveIntoTable(other.entries, other.table, base.table);
     lists.push_back(&other.entries);
   }
-  dict::MergeResult merged = dict::MergeEntries(base.entries, lists);
+  dict::EntryList merged = dict::MergedEntries(base.entries, lists);
   // The merge owns its bytes: the inputs go before the output is encoded.
   lists.clear();
   others.clear();
   base.entries.clear();
-  writeDictionary(merged.entries, args, base.format, base.table, io);
+  writeDictionary(merged, args, base.format, base.table, io);
   return 0;
 }
 
@@ -163,10 +163,10 @@ int fromSkk(const std::vector<std::string>& rest, Io& io) {
     return 0;
   }
   // The first dictionary's words of a reading come first, as SKK has them.
-  dict::MergeResult merged = dict::MergeEntries(sources.front().entries, later);
+  dict::EntryList merged = dict::MergedEntries(sources.front().entries, later);
   later.clear();
   for (dict::ReadEntries& source : sources) source.entries.clear();
-  writeDictionary(merged.entries, args, sources.front().format, sources.front().table, io);
+  writeDictionary(merged, args, sources.front().format, sources.front().table, io);
   return 0;
 }
 

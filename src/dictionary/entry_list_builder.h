@@ -14,8 +14,12 @@ namespace yomiku::dictionary {
 
 class EntryListBuilder {
  public:
-  // expectedBytes: about what the lines will take, for one allocation.
-  explicit EntryListBuilder(std::size_t expectedBytes = 0) { text_.reserve(expectedBytes); }
+  // expectedBytes, expectedLines: about what the lines will take, for one
+  // allocation each.
+  explicit EntryListBuilder(std::size_t expectedBytes = 0, std::size_t expectedLines = 0) {
+    text_.reserve(expectedBytes);
+    sizes_.reserve(expectedLines);
+  }
 
   std::int32_t count() const { return static_cast<std::int32_t>(sizes_.size()); }
   void add(std::string_view line) {

@@ -311,9 +311,13 @@ class ReadingWords {
 
 namespace {
 
-MergeResult MergeSources(std::vector<Source>& sources, std::size_t bytes) {
+// changes: whether to name the lines that changed, which the window needs
+// for its undo and a merge into a file does not (every line of a dictionary
+// taken in whole would be one).
+MergeResult MergeSources(std::vector<Source>& sources, std::size_t bytes, std::size_t lines,
+                         bool changes) {
   MergeResult result;
-  EntryListBuilder merged(bytes);
+  EntryListBuilder merged(bytes, lines);
   ReadingWords words;
   std::string buffer;
   ReadingWalk(sources).run(
@@ -321,7 +325,7 @@ MergeResult MergeSources(std::vector<Source>& sources, std::size_t bytes) {
         words.add(line, fromBase, index, result);
       },
       [&](std::string_view reading) {
-        if (words.rewritten() || !words.firstFromBase()) {
+        if (changes && (words.rewritten() || !words.firstFromBase())) {
           result.changes.push_back(
               {merged.count(), words.firstFromBase() ? words.firstIndex() : -1});
         }
@@ -332,16 +336,29 @@ MergeResult MergeSources(std::vector<Source>& sources, std::size_t bytes) {
   return result;
 }
 
-}  // namespace
-
-MergeResult MergeEntries(const EntryList& base, const std::vector<const EntryList*>& others) {
+MergeResult Merge(const EntryList& base, const std::vector<const EntryList*>& others,
+                  bool changes) {
   std::vector<Source> sources;
   sources.reserve(others.size() + 1);
   sources.emplace_back(base, true);
   for (const EntryList* other : others) sources.emplace_back(*other, false);
   std::size_t bytes = base.memoryBytes();
-  for (const EntryList* other : others) bytes += other->memoryBytes();
-  return MergeSources(sources, bytes);
+  auto lines = static_cast<std::size_t>(base.count());
+  for (const EntryList* other : others) {
+    bytes += other->memoryBytes();
+    lines += static_cast<std::size_t>(other->count());
+  }
+  return MergeSources(sources, bytes, lines, changes);
+}
+
+}  // namespace
+
+MergeResult MergeEntries(const EntryList& base, const std::vector<const EntryList*>& others) {
+  return Merge(base, others, true);
+}
+
+EntryList MergedEntries(const EntryList& base, const std::vector<const EntryList*>& others) {
+  return std::move(Merge(base, others, false).entries);
 }
 
 EntryList JoinLines(std::string_view text, const std::vector<TextLine>& lines) {
@@ -354,7 +371,7 @@ EntryList JoinLines(std::string_view text, const std::vector<TextLine>& lines) {
   }
   std::vector<Source> sources;
   sources.emplace_back(std::move(order), false);
-  return MergeSources(sources, text.size()).entries;
+  return std::move(MergeSources(sources, text.size(), lines.size(), false).entries);
 }
 
 EntryList DiffEntries(const EntryList& base, const EntryList& mine) {

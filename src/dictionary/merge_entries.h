@@ -43,6 +43,10 @@ struct MergeResult {
 // while this runs; the result owns its bytes.
 MergeResult MergeEntries(const EntryList& base, const std::vector<const EntryList*>& others);
 
+// MergeEntries(base, others).entries alone: a merge into a file needs
+// neither the counts nor the changed lines.
+EntryList MergedEntries(const EntryList& base, const std::vector<const EntryList*>& others);
+
 // One line of a text: where it starts, its bytes and its reading's (the
 // bytes before its first TAB).
 struct TextLine {

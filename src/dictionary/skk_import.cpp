@@ -34,13 +34,6 @@ bool isSpecialEdge(char c) {
   return c == '<' || c == '>' || c == '?';
 }
 
-bool allAscii(std::string_view text) {
-  for (const char c : text) {
-    if (c < ' ' || c > '~') return false;
-  }
-  return true;
-}
-
 // Lowers A-Z in the key just appended at out[from, end); the second byte of
 // a pair stays.
 void lowerKey(std::string& out, std::size_t from) {
@@ -64,24 +57,56 @@ bool isLisp(std::string_view candidate) {
 
 namespace {
 
+// The first c in text from from on, or npos. SKK's fields are a few bytes
+// long, where a loop beats a call of memchr.
+std::size_t findByte(std::string_view text, char c, std::size_t from = 0) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (text[i] == c) return i;
+  }
+  return std::string_view::npos;
+}
+
+// Appends the pieces of candidate between its TABs, each after a TAB: a TAB
+// would end the word in the entry line, as the scripts' line has it.
+void appendPieces(std::string& out, std::string_view candidate) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= candidate.size(); ++i) {
+    if (i < candidate.size() && candidate[i] != '\t') continue;
+    if (i > start) {
+      out += '\t';
+      out.append(candidate.data() + start, i - start);
+    }
+    start = i + 1;
+  }
+}
+
 // SkkLineToEntry appended to out; the size of its reading, or 0 (out left as
 // it was) when the line gives none.
 std::size_t appendEntry(std::string_view line, std::string& out) {
   if (line.empty() || line.front() == ';') return 0;
-  const std::size_t space = line.find(' ');
-  if (space == 0 || space == std::string_view::npos) return 0;
+  // The key, and what the rules ask of it, in one walk.
+  std::size_t space = 0;
+  bool tab = false;
+  bool numberKey = false;
+  bool ascii = true;
+  while (space < line.size() && line[space] != ' ') {
+    const char c = line[space];
+    tab = tab || c == '\t';
+    numberKey = numberKey || c == '#';
+    ascii = ascii && c >= ' ' && c <= '~';
+    ++space;
+  }
+  if (space == 0 || space == line.size()) return 0;
   std::string_view key = line.substr(0, space);
   // A TAB would end the reading inside the key.
-  if (key.find('\t') != std::string_view::npos) return 0;
-  std::string_view value = line.substr(space);
-  value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
+  if (tab) return 0;
   if (isSpecialEdge(key.front()) || isSpecialEdge(key.back())) return 0;
-  const bool numberKey = key.find('#') != std::string_view::npos;
-  if (key.back() >= 'a' && key.back() <= 'z' && !allAscii(key) &&
-      lastCharStart(key) + 1 == key.size()) {
+  if (key.back() >= 'a' && key.back() <= 'z' && !ascii && lastCharStart(key) + 1 == key.size()) {
     key.remove_suffix(1);
   }
   if (key.empty()) return 0;
+  std::string_view value = line.substr(space);
+  while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
 
   if (value.starts_with('/')) value.remove_prefix(1);
   if (value.ends_with('/')) value.remove_suffix(1);
@@ -90,22 +115,13 @@ std::size_t appendEntry(std::string_view line, std::string& out) {
   lowerKey(out, from);
   const std::size_t readingEnd = out.size();
   while (!value.empty()) {
-    const std::size_t slash = value.find('/');
+    const std::size_t slash = findByte(value, '/');
     std::string_view candidate = value.substr(0, slash);
     value.remove_prefix(slash == std::string_view::npos ? value.size() : slash + 1);
-    candidate = candidate.substr(0, candidate.find(';'));
+    candidate = candidate.substr(0, findByte(candidate, ';'));
     if (candidate.empty() || isLisp(candidate)) continue;
-    if (numberKey && candidate.find('#') != std::string_view::npos) continue;
-    // A TAB would end the word in the entry line, as the scripts' line has
-    // it: the pieces become words of their own.
-    while (!candidate.empty()) {
-      const std::size_t tab = candidate.find('\t');
-      if (tab != 0) {
-        out += '\t';
-        out += candidate.substr(0, tab);
-      }
-      candidate.remove_prefix(tab == std::string_view::npos ? candidate.size() : tab + 1);
-    }
+    if (numberKey && findByte(candidate, '#') != std::string_view::npos) continue;
+    appendPieces(out, candidate);
   }
   if (out.size() == readingEnd) {
     out.resize(from);
@@ -118,6 +134,15 @@ std::size_t appendEntry(std::string_view line, std::string& out) {
 template <typename Each>
 void forEachLine(std::string_view text, Each&& each) {
   text = text.substr(0, text.find('\0'));
+  if (text.find('\r') == std::string_view::npos) {
+    // LF alone: one search a line.
+    while (!text.empty()) {
+      const std::size_t end = std::min(text.find('\n'), text.size());
+      each(text.substr(0, end));
+      text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return;
+  }
   while (!text.empty()) {
     const std::size_t end = LineEnd(text, 0);
     each(text.substr(0, end));
@@ -139,6 +164,7 @@ SkkEntryText SkkTextToEntryText(std::string_view text) {
   SkkEntryText entries;
   // An entry line is never longer than its SKK line and one byte.
   entries.text.reserve(text.size() + 1);
+  entries.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   forEachLine(text, [&](std::string_view line) {
     const std::size_t start = entries.text.size();
     const std::size_t reading = appendEntry(line, entries.text);
