@@ -13,15 +13,27 @@ namespace yomiku::dictionary {
 
 namespace {
 
+// The first TAB of text from from on, or text.size(). Readings and words are
+// a few bytes long, where a loop beats a call of memchr.
+std::size_t NextTab(std::string_view text, std::size_t from) {
+  while (from < text.size() && text[from] != '\t') ++from;
+  return from;
+}
+
+// The bytes before the line's first TAB, all of it without one.
+std::string_view LineReading(std::string_view line) {
+  return line.substr(0, NextTab(line, 0));
+}
+
 // Calls field(view) for each TAB-separated field after the reading, empty
 // ones included; a line without TAB has none.
 template <typename Field>
 void ForEachWordField(std::string_view line, Field&& field) {
-  std::size_t tab = line.find('\t');
-  while (tab != std::string_view::npos) {
+  std::size_t tab = NextTab(line, 0);
+  while (tab < line.size()) {
     const std::size_t start = tab + 1;
-    tab = line.find('\t', start);
-    field(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+    tab = NextTab(line, start);
+    field(line.substr(start, tab - start));
   }
 }
 
@@ -114,21 +126,16 @@ void SortKeyed(std::vector<Keyed>& order) {
 // stable sort of its indices.
 class Source {
  public:
-  Source(const EntryList& list, bool fromBase)
+  // sorted: the list is taken to be in reading order, which the walk checks
+  // line by line (see outOfOrder) instead of a pass of its own beforehand.
+  Source(const EntryList& list, bool fromBase, bool sorted)
       : list_(&list), count_(list.count()), fromBase_(fromBase) {
-    const std::int32_t n = list.count();
-    bool ordered = true;
-    std::string_view previous;
-    for (std::int32_t i = 0; i < n && ordered; ++i) {
-      const std::string_view reading = ReadingOf(list.line(i));
-      ordered = i == 0 || CompareReadings(previous, reading) <= 0;
-      previous = reading;
-    }
-    if (!ordered) {
+    if (!sorted) {
+      const std::int32_t n = list.count();
       order_.reserve(static_cast<std::size_t>(n));
       for (std::int32_t i = 0; i < n; ++i) {
         const std::string_view line = list.line(i);
-        const std::string_view reading = ReadingOf(line);
+        const std::string_view reading = LineReading(line);
         order_.push_back({PrefixKey(reading), reading, i, static_cast<std::uint32_t>(line.size())});
       }
       SortKeyed(order_);
@@ -150,6 +157,11 @@ class Source {
   std::int32_t headIndex() const { return headIndex_; }
   std::string_view head() const { return head_; }
   std::string_view headReading() const { return headReading_; }
+  // The head's reading is the one before it again.
+  bool sameAsBefore() const { return step_ == 0; }
+  // A line came before one of a smaller reading: the list was not in
+  // reading order after all.
+  bool outOfOrder() const { return outOfOrder_; }
   void next() {
     ++at_;
     settle();
@@ -158,21 +170,26 @@ class Source {
  private:
   void settle() {
     if (done()) return;
+    const std::string_view before = headReading_;
     if (order_.empty()) {
       // The lines ahead of a sorted list lie scattered in memory.
       if (at_ + 16 < count_) __builtin_prefetch(list_->line(at_ + 16).data());
       headIndex_ = at_;
       head_ = list_->line(at_);
-      headReading_ = ReadingOf(head_);
+      headReading_ = LineReading(head_);
+      step_ = at_ == 0 ? -1 : CompareReadings(before, headReading_);
+      if (step_ > 0) outOfOrder_ = true;
     } else {
       // Sorted, the lines are read in no order of memory at all.
-      if (static_cast<std::size_t>(at_) + 8 < order_.size()) {
-        __builtin_prefetch(order_[static_cast<std::size_t>(at_) + 8].reading.data());
-      }
-      const Keyed& keyed = order_[static_cast<std::size_t>(at_)];
+      const auto k = static_cast<std::size_t>(at_);
+      if (k + 8 < order_.size()) __builtin_prefetch(order_[k + 8].reading.data());
+      const Keyed& keyed = order_[k];
       headIndex_ = keyed.index;
       head_ = std::string_view(keyed.reading.data(), keyed.size);
       headReading_ = keyed.reading;
+      step_ = k == 0 || order_[k - 1].prefix != keyed.prefix
+                  ? -1
+                  : CompareReadings(before, headReading_);
     }
   }
 
@@ -184,6 +201,8 @@ class Source {
   std::int32_t headIndex_ = 0;
   std::string_view head_;
   std::string_view headReading_;
+  int step_ = -1;  // CompareReadings of the reading before and the head's
+  bool outOfOrder_ = false;
 };
 
 // Walks the sources together, one reading at a time, the smallest first.
@@ -193,8 +212,10 @@ class ReadingWalk {
  public:
   explicit ReadingWalk(std::vector<Source>& sources) : sources_(sources) {}
 
+  // False when a source turned out not to be in reading order; what was
+  // given so far is then to be thrown away.
   template <typename Line, typename End>
-  void run(Line&& line, End&& end) {
+  bool run(Line&& line, End&& end) {
     while (true) {
       std::string_view reading;
       bool any = false;
@@ -204,13 +225,17 @@ class ReadingWalk {
         if (!any || CompareReadings(r, reading) < 0) reading = r;
         any = true;
       }
-      if (!any) return;
+      if (!any) return true;
       // The reading is a view into a head line, which stays where it is.
       for (Source& source : sources_) {
-        while (!source.done() && source.headReading() == reading) {
+        if (source.done()) continue;
+        const std::string_view head = source.headReading();
+        if (head.data() != reading.data() && head != reading) continue;
+        do {
           line(source.head(), source.fromBase(), source.headIndex());
           source.next();
-        }
+        } while (!source.done() && source.sameAsBefore());
+        if (source.outOfOrder()) return false;
       }
       end(reading);
     }
@@ -315,12 +340,12 @@ namespace {
 // for its undo and a merge into a file does not (every line of a dictionary
 // taken in whole would be one).
 MergeResult MergeSources(std::vector<Source>& sources, std::size_t bytes, std::size_t lines,
-                         bool changes) {
+                         bool changes, bool& inOrder) {
   MergeResult result;
   EntryListBuilder merged(bytes, lines);
   ReadingWords words;
   std::string buffer;
-  ReadingWalk(sources).run(
+  inOrder = ReadingWalk(sources).run(
       [&](std::string_view line, bool fromBase, std::int32_t index) {
         words.add(line, fromBase, index, result);
       },
@@ -332,23 +357,31 @@ MergeResult MergeSources(std::vector<Source>& sources, std::size_t bytes, std::s
         merged.add(words.line(reading, buffer));
         words.start();
       });
+  if (!inOrder) return {};
   result.entries = merged.finish();
   return result;
 }
 
 MergeResult Merge(const EntryList& base, const std::vector<const EntryList*>& others,
                   bool changes) {
-  std::vector<Source> sources;
-  sources.reserve(others.size() + 1);
-  sources.emplace_back(base, true);
-  for (const EntryList* other : others) sources.emplace_back(*other, false);
   std::size_t bytes = base.memoryBytes();
   auto lines = static_cast<std::size_t>(base.count());
   for (const EntryList* other : others) {
     bytes += other->memoryBytes();
     lines += static_cast<std::size_t>(other->count());
   }
-  return MergeSources(sources, bytes, lines, changes);
+  // A list straight from a load is in reading order and is read as it is;
+  // should one turn out not to be, every list is read through a sort.
+  for (const bool sorted : {true, false}) {
+    std::vector<Source> sources;
+    sources.reserve(others.size() + 1);
+    sources.emplace_back(base, true, sorted);
+    for (const EntryList* other : others) sources.emplace_back(*other, false, sorted);
+    bool inOrder = true;
+    MergeResult result = MergeSources(sources, bytes, lines, changes, inOrder);
+    if (inOrder) return result;
+  }
+  return {};  // not reached: sorted sources are in order
 }
 
 }  // namespace
@@ -371,43 +404,49 @@ EntryList JoinLines(std::string_view text, const std::vector<TextLine>& lines) {
   }
   std::vector<Source> sources;
   sources.emplace_back(std::move(order), false);
-  return std::move(MergeSources(sources, text.size(), lines.size(), false).entries);
+  bool inOrder = true;
+  return std::move(MergeSources(sources, text.size(), lines.size(), false, inOrder).entries);
 }
 
 EntryList DiffEntries(const EntryList& base, const EntryList& mine) {
-  std::vector<Source> sources;
-  sources.emplace_back(base, true);
-  sources.emplace_back(mine, false);
-  EntryListBuilder lacking;
-  WordSet known;
-  bool inBase = false;
-  bool inMine = false;
-  std::string line;
-  ReadingWalk(sources).run(
-      [&](std::string_view entry, bool fromBase, std::int32_t) {
-        if (fromBase) {
-          inBase = true;
-        } else {
-          inMine = true;
-        }
-        ForEachWordField(entry, [&](std::string_view word) {
-          if (word.empty() || !known.insert(word) || fromBase) return;
-          line += '\t';
-          line += word;
+  // As in Merge: the lists are taken to be in reading order, and read
+  // through a sort should one turn out not to be.
+  for (const bool sorted : {true, false}) {
+    std::vector<Source> sources;
+    sources.emplace_back(base, true, sorted);
+    sources.emplace_back(mine, false, sorted);
+    EntryListBuilder lacking;
+    WordSet known;
+    bool inBase = false;
+    bool inMine = false;
+    std::string line;
+    const bool inOrder = ReadingWalk(sources).run(
+        [&](std::string_view entry, bool fromBase, std::int32_t) {
+          if (fromBase) {
+            inBase = true;
+          } else {
+            inMine = true;
+          }
+          ForEachWordField(entry, [&](std::string_view word) {
+            if (word.empty() || !known.insert(word) || fromBase) return;
+            line += '\t';
+            line += word;
+          });
+        },
+        [&](std::string_view reading) {
+          // A reading base lacks comes even without words.
+          if (inMine && (!inBase || !line.empty())) {
+            std::string entry(reading);
+            entry += line.empty() ? std::string("\t") : line;
+            lacking.add(entry);
+          }
+          known.clear();
+          line.clear();
+          inBase = inMine = false;
         });
-      },
-      [&](std::string_view reading) {
-        // A reading base lacks comes even without words.
-        if (inMine && (!inBase || !line.empty())) {
-          std::string entry(reading);
-          entry += line.empty() ? std::string("\t") : line;
-          lacking.add(entry);
-        }
-        known.clear();
-        line.clear();
-        inBase = inMine = false;
-      });
-  return lacking.finish();
+    if (inOrder) return lacking.finish();
+  }
+  return {};  // not reached: sorted sources are in order
 }
 
 }  // namespace yomiku::dictionary

@@ -53,6 +53,15 @@ TEST(MergeEntries, ReadingsAndWordsInTheOrderFirstMet) {
        0},
       // A control byte sorts below the TAB: "a" + 0x01 comes before "a".
       {"a control byte in a reading", {"a", "a\x01\ty"}, {{"a\tx"}}, {"a\x01\ty", "a\tx"}, 0, 1, 0},
+      // Taken to be in order, it is found out of order only after lines
+      // were joined: those must not count twice.
+      {"an other in order until its last lines",
+       {"a\tx", "c\tz"},
+       {{"a\ty", "b\tq", "d\tr", "b\ts", "a\tw"}},
+       {"a\tx\ty\tw", "b\tq\ts", "c\tz", "d\tr"},
+       2,
+       5,
+       0},
       {"lines of one reading in an unsorted other",
        {},
        {{"b\tq", "a\tx", "b\tr\tq", "a\ty"}},
@@ -114,6 +123,10 @@ TEST(DiffEntries, WhatMineHasAndBaseLacks) {
       {"mine's repeat once", {}, {"a\tx\tx"}, {"a\tx"}},
       {"readings are bytes", {"a\tx"}, {"A\tx"}, {"A\tx"}},
       {"the lines of one reading joined", {"a\tx"}, {"a\ty", "a\ty\tz"}, {"a\ty\tz"}},
+      {"mine in order until its last lines",
+       {"a\tx"},
+       {"a\ty", "c\tq", "b\tr", "a\tz"},
+       {"a\ty\tz", "b\tr", "c\tq"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
