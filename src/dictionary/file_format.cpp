@@ -19,9 +19,8 @@ std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& tab
     case jc::ccUtf8: {
       format.bom = jc::HasUtf8Bom(bytes);
       table.setAcceptsNew(CharTable::Accepts::Anything);
-      std::string_view text(bytes);
-      if (format.bom) text.remove_prefix(jc::kUtf8Bom.size());
-      return Utf8ToSjisText(text, table);
+      // Converted in the file's own bytes, which its Shift_JIS never outgrows.
+      return Utf8ToSjisTextInPlace(std::move(bytes), format.bom ? jc::kUtf8Bom.size() : 0, table);
     }
     case jc::ccEucOrSjis:
       // Left undecided, the file would be shown as it is and saved half in

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "jconvert/jconvert.h"
@@ -18,6 +19,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace yomiku::dictionary {
@@ -167,117 +169,526 @@ class Assigner {
   std::unordered_set<char32_t> overflow_;
 };
 
-}  // namespace
+// The state of one UTF-8 load: which form of each doubly mapped code the file
+// used first, and the codes given out so far.
+class Utf8Load {
+ public:
+  Utf8Load(std::string_view utf8, CharTable& table)
+      : utf8_(utf8), table_(table), assigner_(table) {}
 
-// Loads the UTF-8 text a part at a time: the result never outgrows its input
-// but by a byte for each stray byte, so each part makes room for itself and
-// sixteen bytes of slack for the block copies.
-std::string Utf8ToSjisText(std::string_view utf8, CharTable& table) {
-  const Bytes s = BytesOf(utf8);
-  const std::size_t n = utf8.size();
-  std::string out;
-  std::size_t at = 0;
-  Assigner assigner(table);
-  bool reserved = false;
-  // Per doubly mapped code: 0 not met yet, 1 nkf's form, 2 the Windows form.
-  std::array<std::uint8_t, 7> doubleForm{};
-  // Raw pointers: the bounds checks of the library's assertions build cost
-  // more than the conversion in the inner loop.
-  const std::uint16_t* const encode = jc::detail::kUnicodeToSjis.data();
-
-  const auto reserveOnce = [&] {
-    if (!reserved) {
-      reserved = true;
-      ReserveOwnCodes(utf8, table);
-    }
-  };
-  // The code of c when its table entry is 0, a user-defined code or above, or
-  // a doubly mapped code.
-  const auto special = [&](char32_t c, std::uint16_t code) -> std::uint16_t {
+  // The code of c met at position at of the text, when its table entry is 0,
+  // a user-defined code or above, or a doubly mapped code.
+  std::uint16_t special(char32_t c, std::uint16_t code, std::size_t at) {
     if (code != 0) {
       const int d = DoubleIndex(code);
       if (d >= 0) {
         const std::uint8_t form = c == jc::SjisCodeToUnicode(code) ? 1 : 2;
-        std::uint8_t& first = doubleForm[static_cast<std::size_t>(d)];
+        std::uint8_t& first = doubleForm_[static_cast<std::size_t>(d)];
         if (first == 0) {
           first = form;
-          if (form == 2) table.setCharacter(code, c);
+          if (form == 2) table_.setCharacter(code, c);
         }
         if (first == form) return code;
       } else {
         // A code the file may use itself, or one the table gave out already.
-        const char32_t taken = table.characterOf(code);
+        const char32_t taken = table_.characterOf(code);
         if (taken == 0) {
-          table.reserve(code);
+          table_.reserve(code);
           return code;
         }
         if (taken == c) return code;
       }
     }
-    reserveOnce();
-    return assigner.codeFor(c);
-  };
+    reserveOnce(at);
+    return assigner_.codeFor(c);
+  }
 
-  constexpr std::size_t kPart = 64 * 1024;
-  std::size_t i = 0;
-  while (i < n) {
-    const std::size_t end = std::min(n, i + kPart);
-    // Room for the part, a character that starts before end read whole, and
-    // the slack of a block store; a stray byte makes room for its second.
-    out.resize(at + (end - i) + 16 + 4);
-    auto* o = reinterpret_cast<std::uint8_t*>(out.data());
-    while (i < end) {
-      const std::uint8_t b = s[i];
-      if (b < 0x80) {
-        const std::size_t run = CopyAsciiRun(s + i, n - i, o + at);
-        at += run;
-        i += run;
-        continue;
-      }
-      char32_t c;
-      std::size_t length;
-      if (b >= 0xE1 && b <= 0xEC && i + 2 < n && IsCont(s[i + 1]) && IsCont(s[i + 2])) {
-        // Most of Japanese: three bytes with no overlong or surrogate form,
-        // and a code of two bytes. Where the next character goes does not
-        // wait for the table.
-        c = static_cast<char32_t>((b & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F));
-        const std::uint16_t code = encode[c];
-        if (code != 0 && code < 0xF040 && DoubleIndex(code) < 0) [[likely]] {
-          o[at] = static_cast<std::uint8_t>(code >> 8);
-          o[at + 1] = static_cast<std::uint8_t>(code);
-          at += 2;
-          i += 3;
-          continue;
-        }
-        length = 3;
-      } else {
-        length = DecodeUtf8(s, n, i, c);
-        if (length == 0) {
-          reserveOnce();
-          out.resize(out.size() + 1);
-          o = reinterpret_cast<std::uint8_t*>(out.data());
-          const std::uint16_t code = assigner.codeFor(CharTable::kRawTag | b);
-          o[at++] = static_cast<std::uint8_t>(code >> 8);
-          o[at++] = static_cast<std::uint8_t>(code);
-          ++i;
-          continue;
-        }
-      }
-      std::uint16_t code = c < 0x10000 ? encode[c] : 0;
-      if (code == 0 || code >= 0xF040 || DoubleIndex(code) >= 0) code = special(c, code);
-      if (code < 0x100) {
-        o[at++] = static_cast<std::uint8_t>(code);
-      } else {
-        o[at] = static_cast<std::uint8_t>(code >> 8);
-        o[at + 1] = static_cast<std::uint8_t>(code);
-        at += 2;
-      }
-      i += length;
+  // The code of the well-formed sequence of c at position at.
+  std::uint16_t codeOf(char32_t c, std::size_t at) {
+    const std::uint16_t code = c < 0x10000 ? jc::detail::kUnicodeToSjis.data()[c] : 0;
+    if (code == 0 || code >= 0xF040 || DoubleIndex(code) >= 0) return special(c, code, at);
+    return code;
+  }
+
+  // The code of the byte at position at, which begins no well-formed sequence.
+  std::uint16_t strayCode(std::uint8_t b, std::size_t at) {
+    reserveOnce(at);
+    return assigner_.codeFor(CharTable::kRawTag | b);
+  }
+
+  void finish() const { assigner_.finish(); }
+
+ private:
+  // Before the first code is given out, the codes of the user-defined area
+  // that the file's own characters take are kept from it. Those before `at`
+  // were kept as they were met (special), so only the rest of the text is
+  // searched: the part before may already hold the converted text.
+  void reserveOnce(std::size_t at) {
+    if (!reserved_) {
+      reserved_ = true;
+      ReserveOwnCodes(utf8_.substr(at), table_);
     }
   }
-  assigner.finish();
-  out.resize(at);
-  return out;
+
+  std::string_view utf8_;
+  CharTable& table_;
+  Assigner assigner_;
+  bool reserved_ = false;
+  // Per doubly mapped code: 0 not met yet, 1 nkf's form, 2 the Windows form.
+  std::array<std::uint8_t, 7> doubleForm_{};
+};
+
+// The model of the UTF-8 conversion, one character at a time, for any bytes:
+// converts [i, end) (a sequence that starts before end is read whole) at
+// out[at], making room as it goes; returns the next i.
+std::size_t Utf8ToSjisModelPart(Utf8Load& load, Bytes s, std::size_t n, std::size_t i,
+                                std::size_t end, std::string& out, std::size_t& at) {
+  // Room for the part, a character that starts before end read whole, and
+  // the slack of a block store; a stray byte makes room for its second.
+  if (out.size() < at + (end - i) + 16 + 4) out.resize(at + (end - i) + 16 + 4);
+  auto* o = reinterpret_cast<std::uint8_t*>(out.data());
+  // Raw pointers: the bounds checks of the library's assertions build cost
+  // more than the conversion in the inner loop.
+  const std::uint16_t* const encode = jc::detail::kUnicodeToSjis.data();
+  while (i < end) {
+    const std::uint8_t b = s[i];
+    if (b < 0x80) {
+      const std::size_t run = CopyAsciiRun(s + i, n - i, o + at);
+      at += run;
+      i += run;
+      continue;
+    }
+    char32_t c;
+    std::size_t length;
+    if (b >= 0xE1 && b <= 0xEC && i + 2 < n && IsCont(s[i + 1]) && IsCont(s[i + 2])) {
+      // Most of Japanese: three bytes with no overlong or surrogate form.
+      c = static_cast<char32_t>((b & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F));
+      length = 3;
+    } else {
+      length = DecodeUtf8(s, n, i, c);
+      if (length == 0) {
+        out.resize(out.size() + 1);
+        o = reinterpret_cast<std::uint8_t*>(out.data());
+        const std::uint16_t code = load.strayCode(b, i);
+        o[at++] = static_cast<std::uint8_t>(code >> 8);
+        o[at++] = static_cast<std::uint8_t>(code);
+        ++i;
+        continue;
+      }
+    }
+    std::uint16_t code = c < 0x10000 ? encode[c] : 0;
+    if (code == 0 || code >= 0xF040 || DoubleIndex(code) >= 0) code = load.special(c, code, i);
+    if (code < 0x100) {
+      o[at++] = static_cast<std::uint8_t>(code);
+    } else {
+      o[at] = static_cast<std::uint8_t>(code >> 8);
+      o[at + 1] = static_cast<std::uint8_t>(code);
+      at += 2;
+    }
+    i += length;
+  }
+  return i;
+}
+
+#if defined(__SSE2__)
+// 0xFF in the bytes lo-hi, compared without sign.
+template <std::uint8_t lo, std::uint8_t hi>
+inline __m128i BytesIn(__m128i v) {
+  return _mm_cmpeq_epi8(_mm_min_epu8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(lo))),
+                                     _mm_set1_epi8(static_cast<char>(hi))),
+                        v);
+}
+#endif
+
+// kUnicodeToSjis for the fast loop, with the code's bytes in the order they
+// are stored (the first in the low byte, so that a two-byte code is above
+// 0xFF and a one-byte code below): the character itself below 0x80, and
+// kSpecial for a character the table or the doubly mapped codes decide.
+constexpr std::uint16_t kSpecial = 0xFFFF;  // no code has the second byte FF
+
+const std::uint16_t* PlainCodes() {
+  static const std::vector<std::uint16_t> codes = [] {
+    std::vector<std::uint16_t> t(0x10000);
+    for (std::size_t c = 0; c < t.size(); ++c) {
+      const std::uint16_t code = jc::detail::kUnicodeToSjis[c];
+      if (c < 0x80) {
+        t[c] = static_cast<std::uint16_t>(c);
+      } else if (code == 0 || code >= 0xF040 || DoubleIndex(code) >= 0) {
+        t[c] = kSpecial;
+      } else {
+        t[c] = code <= 0xFF ? code : static_cast<std::uint16_t>(code >> 8 | (code & 0xFF) << 8);
+      }
+    }
+    return t;
+  }();
+  return codes.data();
+}
+
+// Writes the one or two bytes of code at o[at]. Only the bytes kept are
+// written, so that a conversion in place never writes past the character it
+// has read: the second store lands on the first byte again for a one-byte
+// code.
+inline void PutCodeAt(std::uint8_t* o, std::size_t& at, std::uint32_t code) {
+  const std::size_t two = code > 0xFF ? 1 : 0;
+  o[at] = static_cast<std::uint8_t>(code >> (8 * two));
+  o[at + two] = static_cast<std::uint8_t>(code);
+  at += 1 + two;
+}
+
+#if defined(__SSE2__)
+// What the fast UTF-8 loop needs to know of a 64-byte window, bit k for byte
+// k: bytes above 0x7F, continuation bytes, first bytes of three-byte sequences, of the others
+// (0xC0-0xDF, 0xF0-0xFF), and E0 and ED, whose second byte has a narrower
+// range.
+struct WindowMasks {
+  std::uint64_t high, cont, lead3, other, edge;
+};
+
+inline std::uint64_t Mask16(__m128i v) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v)));
+}
+
+void AnalyseWindowSse2(Bytes w, WindowMasks& m) {
+  m = {};
+  for (int k = 0; k < 4; ++k) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 16 * k));
+    const __m128i isLead3 = BytesIn<0xE0, 0xEF>(x);
+    m.high |= Mask16(x) << (16 * k);
+    m.cont |= Mask16(_mm_cmplt_epi8(x, _mm_set1_epi8(-64))) << (16 * k);  // 0x80-0xBF
+    m.lead3 |= Mask16(isLead3) << (16 * k);
+    m.other |= Mask16(_mm_andnot_si128(isLead3, BytesIn<0xC0, 0xFF>(x))) << (16 * k);
+    m.edge |= Mask16(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(0xE0))),
+                                  _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(0xED)))))
+              << (16 * k);
+  }
+}
+
+// The character at each of the window's 64 positions as if a three-byte
+// sequence began there, or the byte itself where it is ASCII (reads two bytes
+// past the window).
+void WindowPointsSse2(Bytes w, std::uint16_t* point) {
+  const auto load = [](Bytes p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  const __m128i zero = _mm_setzero_si128();
+  for (int k = 0; k < 4; ++k) {
+    const __m128i x = load(w + 16 * k);
+    const __m128i x1 = _mm_and_si128(load(w + 16 * k + 1), _mm_set1_epi8(0x3F));
+    const __m128i x2 = _mm_and_si128(load(w + 16 * k + 2), _mm_set1_epi8(0x3F));
+    const __m128i x0 = _mm_and_si128(x, _mm_set1_epi8(0x0F));
+    const __m128i ascii = _mm_cmpgt_epi8(x, _mm_set1_epi8(-1));
+    for (int h = 0; h < 2; ++h) {
+      const auto widen = [&](__m128i y) {
+        return h == 0 ? _mm_unpacklo_epi8(y, zero) : _mm_unpackhi_epi8(y, zero);
+      };
+      const __m128i three = _mm_or_si128(
+          _mm_or_si128(_mm_slli_epi16(widen(x0), 12), _mm_slli_epi16(widen(x1), 6)), widen(x2));
+      const __m128i isAscii =
+          h == 0 ? _mm_unpacklo_epi8(ascii, ascii) : _mm_unpackhi_epi8(ascii, ascii);
+      const __m128i c =
+          _mm_or_si128(_mm_and_si128(isAscii, widen(x)), _mm_andnot_si128(isAscii, three));
+      _mm_store_si128(reinterpret_cast<__m128i*>(point + 16 * k + 8 * h), c);
+    }
+  }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same with AVX2, where the processor has it: 32 bytes a step, and the
+// bytes widened to 16 bits as they are loaded.
+#pragma GCC diagnostic ignored "-Wpsabi"
+[[gnu::target("avx2")]] inline std::uint64_t Bits32(__m256i v) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(v)));
+}
+
+[[gnu::target("avx2")]] inline __m256i Widen(Bytes p) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+[[gnu::target("avx2")]] void AnalyseWindowAvx2(Bytes w, WindowMasks& m) {
+  m = {};
+  for (int k = 0; k < 2; ++k) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 32 * k));
+    const __m256i isLead3 = _mm256_cmpeq_epi8(_mm256_and_si256(x, _mm256_set1_epi8(-16)),
+                                              _mm256_set1_epi8(static_cast<char>(0xE0)));
+    const __m256i atLeastC0 = _mm256_cmpgt_epi8(x, _mm256_set1_epi8(-65));  // 0xC0-0xFF, 0-0x7F
+    const __m256i high = _mm256_cmpgt_epi8(_mm256_setzero_si256(), x);
+    m.high |= Bits32(x) << (32 * k);
+    m.cont |= Bits32(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), x)) << (32 * k);
+    m.lead3 |= Bits32(isLead3) << (32 * k);
+    m.other |= Bits32(_mm256_andnot_si256(isLead3, _mm256_and_si256(atLeastC0, high))) << (32 * k);
+    m.edge |=
+        Bits32(_mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_set1_epi8(static_cast<char>(0xE0))),
+                               _mm256_cmpeq_epi8(x, _mm256_set1_epi8(static_cast<char>(0xED)))))
+        << (32 * k);
+  }
+}
+
+[[gnu::target("avx2")]] void WindowPointsAvx2(Bytes w, std::uint16_t* point) {
+  for (int k = 0; k < 4; ++k) {
+    const __m256i x = Widen(w + 16 * k);
+    const __m256i x1 = _mm256_and_si256(Widen(w + 16 * k + 1), _mm256_set1_epi16(0x3F));
+    const __m256i x2 = _mm256_and_si256(Widen(w + 16 * k + 2), _mm256_set1_epi16(0x3F));
+    const __m256i three =
+        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(x, 12), _mm256_slli_epi16(x1, 6)), x2);
+    const __m256i ascii = _mm256_cmpgt_epi16(_mm256_set1_epi16(0x80), x);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(point + 16 * k),
+                       _mm256_blendv_epi8(three, x, ascii));
+  }
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+bool HasBmi() {
+  static const bool has = __builtin_cpu_supports("bmi");
+  return has;
+}
+#else
+constexpr auto AnalyseWindowAvx2 = AnalyseWindowSse2;
+constexpr auto WindowPointsAvx2 = WindowPointsSse2;
+bool HasAvx2() {
+  return false;
+}
+bool HasBmi() {
+  return false;
+}
+#endif
+
+// Where a window's loop stopped: the characters left (the first of them the
+// one that stopped it) and how far the text is written.
+struct WindowStop {
+  std::uint64_t starts;
+  std::size_t at;
+};
+
+// The characters of a window (starts: their first bytes; point: the
+// character at each position) at o[at], each one table load and one two-byte
+// store (a one-byte code stores a byte more, which the next character
+// overwrites), until one needs the table. A function of its own, with few
+// values live, so that the compiler keeps them all in registers.
+[[gnu::always_inline]] inline WindowStop Utf8WindowLoop(const std::uint16_t* point,
+                                                        std::uint64_t starts,
+                                                        const std::uint16_t* plain, std::uint8_t* o,
+                                                        std::size_t at) {
+  while (starts != 0) {
+    const unsigned k = static_cast<unsigned>(std::countr_zero(starts));
+    const std::uint16_t code = plain[point[k]];
+    if (code == kSpecial) [[unlikely]]
+      break;
+    std::memcpy(o + at, &code, 2);
+    // One byte more for a code above 0xFF, by arithmetic: a branch here
+    // would be mispredicted at every change between ASCII and kana.
+    at += 1 + ((std::uint32_t{code} + 0xFF00) >> 16);
+    starts &= starts - 1;
+  }
+  return {starts, at};
+}
+
+// The loop compiled once as it is and once for processors with BMI1 (all with
+// AVX2), whose one-instruction blsr halves the chain from one character's
+// first byte to the next.
+[[gnu::noinline]] WindowStop Utf8WindowToSjisPlain(const std::uint16_t* point, std::uint64_t starts,
+                                                   const std::uint16_t* plain, std::uint8_t* o,
+                                                   std::size_t at) {
+  return Utf8WindowLoop(point, starts, plain, o, at);
+}
+#if defined(__GNUC__) && defined(__x86_64__)
+[[gnu::noinline, gnu::target("bmi")]] WindowStop Utf8WindowToSjisBmi(const std::uint16_t* point,
+                                                                     std::uint64_t starts,
+                                                                     const std::uint16_t* plain,
+                                                                     std::uint8_t* o,
+                                                                     std::size_t at) {
+  return Utf8WindowLoop(point, starts, plain, o, at);
+}
+#else
+constexpr auto Utf8WindowToSjisBmi = Utf8WindowToSjisPlain;
+#endif
+#endif  // __SSE2__
+
+// The fast conversion of well-formed UTF-8 [i, end), end a character
+// boundary, at o[at]; every character writes no more bytes than it has, so o
+// may be s itself (aliased, with at <= i). Sixty-four bytes at a time: a
+// window of ASCII is copied. In a window of ASCII and three-byte sequences
+// (most of Japanese) every position's character is computed at once, and
+// then each character found from the bytes that are no continuation bytes is
+// one table load and one two-byte store (a one-byte code stores a byte more,
+// which the next character overwrites). Any other window goes a character at
+// a time, writing only the bytes it keeps. A character of the table or beyond
+// the BMP leaves the loop for Utf8Load. Each window is checked to be
+// well-formed before anything of it is written; returns the next i: end, or
+// where the text turns out not to be well-formed.
+std::size_t Utf8ToSjisFastPart(Utf8Load& load, Bytes s, std::size_t n, std::size_t i,
+                               std::size_t end, std::uint8_t* o, std::size_t& atRef, bool aliased) {
+  const std::uint16_t* const plain = PlainCodes();
+  std::size_t at = atRef;
+#if defined(__SSE2__)
+  const auto load16 = [](Bytes p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  const auto analyse = HasAvx2() ? AnalyseWindowAvx2 : AnalyseWindowSse2;
+  const auto points = HasAvx2() ? WindowPointsAvx2 : WindowPointsSse2;
+  const auto windowLoop = HasBmi() ? Utf8WindowToSjisBmi : Utf8WindowToSjisPlain;
+  // A window reads 64 bytes and the two after them.
+  while (i < end && i + 64 + 3 <= n) {
+    WindowMasks m;
+    analyse(s + i, m);
+    if (m.high == 0 && i + 64 <= end) {
+      auto* to = reinterpret_cast<__m128i*>(o + at);
+      for (int k = 0; k < 4; ++k) _mm_storeu_si128(to + k, load16(s + i + 16 * k));
+      at += 64;
+      i += 64;
+      continue;
+    }
+    const std::uint64_t cont = m.cont, other = m.other, lead3 = m.lead3, edge = m.edge;
+    const std::uint64_t inSpan =
+        end - i < 64 ? (std::uint64_t{1} << (end - i)) - 1 : ~std::uint64_t{0};
+    std::uint64_t starts = ~cont & inSpan;
+    if (starts == 0) break;  // not well-formed: the caller's model goes on from i
+    // The next window begins after the last character, read before any of
+    // this window's bytes is written over.
+    const std::size_t last = i + 63 - static_cast<std::size_t>(std::countl_zero(starts));
+    const std::uint8_t lastLead = s[last];
+    const std::size_t next =
+        last + 1 + (lastLead >= 0xC0) + (lastLead >= 0xE0) + (lastLead >= 0xF0);
+    // Well-formed: in a window of ASCII and three-byte sequences, the
+    // continuation bytes are the two after each first byte and no others, and
+    // those of the last character are there; any other window is checked by
+    // the validator.
+    bool wellFormed;
+    if ((other | (edge & lead3 & inSpan)) == 0) {
+      wellFormed = (((lead3 << 1 | lead3 << 2) ^ cont) & inSpan) == 0 && next <= n;
+      for (std::size_t k = last + 1; wellFormed && k < next; ++k) wellFormed = IsCont(s[k]);
+    } else {
+      wellFormed = next <= n && jc::IsValidUtf8(std::string_view(
+                                    reinterpret_cast<const char*>(s + i), next - i));
+    }
+    if (!wellFormed) break;
+    // A two-byte store may write one byte past the character: in place, only
+    // once the text has shrunk.
+    if (other == 0 && (!aliased || at < i)) {
+      // The character at each position as if a three-byte sequence began
+      // there, or the ASCII byte.
+      alignas(32) std::uint16_t point[64];
+      points(s + i, point);
+      while (true) {
+        const WindowStop stop = windowLoop(point, starts, plain, o, at);
+        at = stop.at;
+        starts = stop.starts;
+        if (starts == 0) break;
+        // The character that stopped the loop, through the table.
+        const unsigned k = static_cast<unsigned>(std::countr_zero(starts));
+        PutCodeAt(o, at, load.codeOf(point[k], i + k));
+        starts &= starts - 1;
+      }
+      i = next;
+      continue;
+    }
+    while (starts != 0) {
+      const std::size_t p = i + static_cast<std::size_t>(std::countr_zero(starts));
+      starts &= starts - 1;
+      // The four bytes at p, the first lowest.
+      std::uint32_t w;
+      std::memcpy(&w, s + p, 4);
+      const std::uint32_t b0 = w & 0xFF;
+      const std::uint32_t c2 = (w & 0x1F) << 6 | (w >> 8 & 0x3F);
+      const std::uint32_t c3 = (w & 0x0F) << 12 | (w >> 2 & 0xFC0) | (w >> 16 & 0x3F);
+      // Chosen by masks, not branches: ASCII and kana alternate at every
+      // tab and line break.
+      const std::uint32_t multi = 0u - (b0 >> 7);
+      const std::uint32_t three = 0u - (b0 >> 7 & b0 >> 6 & b0 >> 5 & 1);
+      const std::uint32_t ch = (b0 & ~multi) | (((c2 & ~three) | (c3 & three)) & multi);
+      const std::uint32_t code = plain[ch];
+      const std::size_t two = code > 0xFF ? 1 : 0;
+      if ((b0 >= 0xF0) | (code == kSpecial)) [[unlikely]] {
+        char32_t full = ch;
+        if (b0 >= 0xF0) {
+          full = (w & 0x07) << 18 | (w << 4 & 0x3F000) | (w >> 10 & 0xFC0) | (w >> 24 & 0x3F);
+        }
+        PutCodeAt(o, at, load.codeOf(full, p));
+        continue;
+      }
+      o[at] = static_cast<std::uint8_t>(code);
+      o[at + two] = static_cast<std::uint8_t>(code >> (8 * two));
+      at += 1 + two;
+    }
+    i = next;
+  }
+#else
+  (void)aliased;
+  (void)plain;
+#endif
+  // The last bytes of the text, one character at a time.
+  while (i < end) {
+    char32_t c = s[i];
+    std::size_t length = 1;
+    if (c >= 0x80) {
+      length = DecodeUtf8(s, n, i, c);
+      if (length == 0) break;  // not well-formed: the caller's model goes on from i
+    }
+    PutCodeAt(o, at, c < 0x80 ? c : load.codeOf(c, i));
+    i += length;
+  }
+  atRef = at;
+  return i;
+}
+
+// The end of the part that begins at i: about kPart bytes on, moved to the
+// next character boundary.
+std::size_t PartEnd(Bytes s, std::size_t n, std::size_t i, std::size_t part) {
+  std::size_t end = std::min(n, i + part);
+  for (int k = 0; k < 3 && end < n && IsCont(s[end]); ++k) ++end;
+  return end;
+}
+
+// Converts utf8 a part at a time: by the fast loop up to where a part turns
+// out not to be well-formed, by the model from there to the part's end. In place (inPlace holds
+// utf8) while the parts are well-formed, which never grow; at the first that is not, what is
+// converted moves to a string of its own and the rest follows it there.
+std::string Utf8ToSjis(std::string_view utf8, CharTable& table, std::string* inPlace, bool fast) {
+  const Bytes s = BytesOf(utf8);
+  const std::size_t n = utf8.size();
+  Utf8Load load(utf8, table);
+  std::string own;
+  std::string* out = inPlace != nullptr ? inPlace : &own;
+  if (inPlace == nullptr) own.reserve(n + 64);  // what well-formed text needs at most
+  std::size_t at = 0;
+  constexpr std::size_t kPart = 16 * 1024;
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t end = PartEnd(s, n, i, kPart);
+    if (fast) {
+      if (out != inPlace && out->size() < at + (end - i) + 64) out->resize(at + (end - i) + 64);
+      const std::size_t stop = Utf8ToSjisFastPart(
+          load, s, n, i, end, reinterpret_cast<std::uint8_t*>(out->data()), at, out == inPlace);
+      if (stop == end) {
+        i = end;
+        continue;
+      }
+      i = stop;
+    }
+    if (out == inPlace) {
+      own.reserve(at + (n - i) + (n - i) / 4 + 64);
+      own.assign(out->data(), at);
+      out = &own;
+    }
+    i = Utf8ToSjisModelPart(load, s, n, i, std::max(end, i + 1), *out, at);
+  }
+  load.finish();
+  out->resize(at);
+  return std::move(*out);
+}
+
+}  // namespace
+
+std::string Utf8ToSjisText(std::string_view utf8, CharTable& table) {
+  return Utf8ToSjis(utf8, table, nullptr, true);
+}
+
+std::string Utf8ToSjisTextInPlace(std::string&& text, std::size_t skip, CharTable& table) {
+  std::string owned = std::move(text);
+  const std::string_view utf8 = std::string_view(owned).substr(std::min(skip, owned.size()));
+  return Utf8ToSjis(utf8, table, &owned, true);
+}
+
+std::string Utf8ToSjisTextModel(std::string_view utf8, CharTable& table) {
+  return Utf8ToSjis(utf8, table, nullptr, false);
 }
 
 namespace {
@@ -303,103 +714,302 @@ const std::array<bool, 256> kThreeByteLeads = [] {
   return t;
 }();
 
-}  // namespace
+// What one Shift_JIS to UTF-8 conversion writes to and how.
+struct SjisToUtf8Out {
+  const CharTable& table;
+  Utf8For use;
+  bool withTable;
+  EncodedText& result;
+};
 
-// A part at a time as well: a pair becomes at most four bytes, and a byte
-// alone that is not ASCII (a half-width katakana, a stray byte) makes room for
-// its third; the four-byte stores need one byte of slack.
-EncodedText SjisToUtf8Text(std::string_view sjis, const CharTable& table, Utf8For use) {
+// One character of the Shift_JIS text at i, written at o[at] (room: four
+// bytes); returns the next i.
+std::size_t SjisToUtf8Unit(const SjisToUtf8Out& cx, Bytes s, std::size_t n, std::size_t i,
+                           std::uint8_t* o, std::size_t& at) {
+  const auto put = [&](char32_t c) { at += jc::PutUtf8(c, reinterpret_cast<char*>(o + at)); };
+  const auto unheld = [&](std::size_t k) {
+    if (cx.result.unheldAt == kNoPosition) cx.result.unheldAt = k;
+    std::memcpy(o + at, kReplacement, 3);
+    at += 3;
+  };
+  const std::uint8_t a = s[i];
+  if (a < 0x80) {
+    o[at++] = a;
+    return i + 1;
+  }
+  if (a >= 0xA1 && a <= 0xDF) {
+    put(0xFF61 + (a - 0xA1));
+    return i + 1;
+  }
+  const int lead = jc::detail::SjisLeadIndex(a);
+  if (lead < 0 || i + 1 >= n || !IsTrail(s[i + 1])) {
+    unheld(i);
+    return i + 1;
+  }
+  const std::uint8_t t = s[i + 1];
+  if (cx.withTable) {
+    const char32_t own = cx.table.characterOf(static_cast<std::uint16_t>(a << 8 | t));
+    if (own != 0) {
+      if ((own & CharTable::kTagMask) == CharTable::kRawTag) {
+        if (cx.use == Utf8For::File) {
+          o[at++] = static_cast<std::uint8_t>(own);
+        } else {
+          unheld(kNoPosition);
+        }
+      } else if ((own & CharTable::kTagMask) == CharTable::kEucTag) {
+        const char32_t c = jc::EucPlane2ToUnicode(static_cast<std::uint8_t>(own >> 8),
+                                                  static_cast<std::uint8_t>(own));
+        if (c == 0) {
+          unheld(i);
+        } else {
+          put(c);
+        }
+      } else {
+        put(own);
+      }
+      return i + 2;
+    }
+  }
+  const std::uint32_t packed =
+      jc::detail::kSjisToUtf8.data()[static_cast<std::size_t>(lead) * 192 + t - 0x40];
+  if (packed == 0) {
+    unheld(i);
+  } else {
+    o[at] = static_cast<std::uint8_t>(packed);
+    o[at + 1] = static_cast<std::uint8_t>(packed >> 8);
+    o[at + 2] = static_cast<std::uint8_t>(packed >> 16);
+    at += packed >> 24;
+  }
+  return i + 2;
+}
+
+// The model: [i, end) one character at a time (a pair that starts before end
+// is read whole); returns the next i.
+std::size_t SjisToUtf8ModelPart(const SjisToUtf8Out& cx, Bytes s, std::size_t n, std::size_t i,
+                                std::size_t end, std::uint8_t* o, std::size_t& at) {
+  const std::uint32_t* const decode = jc::detail::kSjisToUtf8.data();
+  while (i < end) {
+    const std::uint8_t a = s[i];
+    if (a < 0x80) {
+      const std::size_t run = CopyAsciiRun(s + i, n - i, o + at);
+      at += run;
+      i += run;
+      continue;
+    }
+    const int lead = jc::detail::SjisLeadIndex(a);
+    if (!cx.withTable && lead >= 0 && kThreeByteLeads.data()[a] && i + 1 < n && IsTrail(s[i + 1])) {
+      const std::uint32_t packed = decode[static_cast<std::size_t>(lead) * 192 + s[i + 1] - 0x40];
+      if (packed != 0) [[likely]] {
+        // Where the next character goes does not wait for the table.
+        std::memcpy(o + at, &packed, 4);
+        at += 3;
+        i += 2;
+        continue;
+      }
+    }
+    i = SjisToUtf8Unit(cx, s, n, i, o, at);
+  }
+  return i;
+}
+
+#if defined(__SSE2__)
+// For the fast loop, by the character's first byte and the byte after it
+// (first << 8 | next), the byte after counting only where the first begins a
+// pair: the UTF-8 bytes in the low three bytes, first byte lowest, and their
+// count in the top byte; 0 where SjisToUtf8Unit decides. With a table, every
+// code the table may give out is 0 too.
+std::vector<std::uint32_t> MakeUtf8Of(bool withTable) {
+  std::vector<std::uint32_t> t(0x10000);
+  const auto pack = [](char32_t c) {
+    char bytes[4] = {};
+    const std::size_t length = jc::PutUtf8(c, bytes);
+    std::uint32_t packed = static_cast<std::uint32_t>(length) << 24;
+    for (std::size_t k = 0; k < length && k < 3; ++k) {
+      packed |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[k])) << (8 * k);
+    }
+    return packed;
+  };
+  for (unsigned next = 0; next < 0x100; ++next) {
+    for (unsigned b = 0; b < 0x80; ++b) t[b << 8 | next] = pack(b);
+    for (unsigned b = 0xA1; b <= 0xDF; ++b) t[b << 8 | next] = pack(0xFF61 + (b - 0xA1));
+  }
+  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+    const int index = jc::detail::SjisLeadIndex(static_cast<std::uint8_t>(lead));
+    if (index < 0) continue;
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      const auto code = static_cast<std::uint16_t>(lead << 8 | trail);
+      if (!IsTrail(static_cast<std::uint8_t>(trail))) continue;
+      if (withTable && CharTable::isFreeCode(code)) continue;
+      t[code] = jc::detail::kSjisToUtf8[static_cast<std::size_t>(index) * 192 + trail - 0x40];
+    }
+  }
+  return t;
+}
+
+const std::uint32_t* Utf8Of(bool withTable) {
+  if (withTable) {
+    static const std::vector<std::uint32_t> t = MakeUtf8Of(true);
+    return t.data();
+  }
+  static const std::vector<std::uint32_t> t = MakeUtf8Of(false);
+  return t.data();
+}
+
+// The first bytes of pairs in runs of possible first bytes, 64 positions
+// wide, the block beginning on a character boundary: in a run the first byte
+// begins a pair, the next one is its second, and so on.
+constexpr std::uint64_t RunLeads64(std::uint64_t run) {
+  constexpr std::uint64_t kEven = 0x5555'5555'5555'5555ULL;
+  const std::uint64_t starts = run & ~(run << 1);
+  // Adding a run's start bit carries through the run and clears it.
+  const std::uint64_t inEvenRuns = run & ~(run + (starts & kEven));
+  const std::uint64_t inOddRuns = run & ~inEvenRuns;
+  return (inEvenRuns & kEven) | (inOddRuns & ~kEven);
+}
+
+// The characters of a 64-byte window at w (starts: their first bytes) at
+// o[at], each one table load by its two bytes and one four-byte store, until
+// one needs the model's step. A function of its own, with few values live, so
+// that the compiler keeps them all in registers.
+[[gnu::always_inline]] inline WindowStop SjisWindowLoop(Bytes w, std::uint64_t starts,
+                                                        const std::uint32_t* utf8Of,
+                                                        std::uint8_t* o, std::size_t at) {
+  while (starts != 0) {
+    const unsigned k = static_cast<unsigned>(std::countr_zero(starts));
+    const std::uint32_t packed = utf8Of[static_cast<std::uint32_t>(w[k]) << 8 | w[k + 1]];
+    if (packed == 0) [[unlikely]]
+      break;
+    std::memcpy(o + at, &packed, 4);
+    at += packed >> 24;
+    starts &= starts - 1;
+  }
+  return {starts, at};
+}
+
+// Compiled twice as Utf8WindowToSjisPlain and Utf8WindowToSjisBmi are.
+[[gnu::noinline]] WindowStop SjisWindowToUtf8Plain(Bytes w, std::uint64_t starts,
+                                                   const std::uint32_t* utf8Of, std::uint8_t* o,
+                                                   std::size_t at) {
+  return SjisWindowLoop(w, starts, utf8Of, o, at);
+}
+#if defined(__GNUC__) && defined(__x86_64__)
+[[gnu::noinline, gnu::target("bmi")]] WindowStop SjisWindowToUtf8Bmi(Bytes w, std::uint64_t starts,
+                                                                     const std::uint32_t* utf8Of,
+                                                                     std::uint8_t* o,
+                                                                     std::size_t at) {
+  return SjisWindowLoop(w, starts, utf8Of, o, at);
+}
+#else
+constexpr auto SjisWindowToUtf8Bmi = SjisWindowToUtf8Plain;
+#endif
+#endif  // __SSE2__
+
+// The fast conversion of [i, end) at o[at] (room: three bytes for each byte
+// read and 256 more; a window that starts before end is read whole). Sixty-
+// four bytes at a time: a window of ASCII is copied; in any other the first
+// bytes of pairs are found from the runs of possible first bytes, and each
+// character is one table load and one store, with no branch on its kind. A
+// window where a first byte lacks its second, and the last bytes of the text,
+// go by the model's step. Returns the next i.
+std::size_t SjisToUtf8FastPart(const SjisToUtf8Out& cx, Bytes s, std::size_t n, std::size_t i,
+                               std::size_t end, std::uint8_t* o, std::size_t& atRef) {
+  std::size_t at = atRef;
+#if defined(__SSE2__)
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint32_t* const utf8Of = Utf8Of(cx.withTable);
+    const auto windowLoop = HasBmi() ? SjisWindowToUtf8Bmi : SjisWindowToUtf8Plain;
+    const auto load16 = [](Bytes p) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
+    const auto mask = [](__m128i v) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v)));
+    };
+    const auto mask64 = [&](__m128i a, __m128i b, __m128i c, __m128i d) {
+      return mask(a) | mask(b) << 16 | mask(c) << 32 | mask(d) << 48;
+    };
+    const auto leadClass = [](__m128i v) {
+      return _mm_or_si128(BytesIn<0x81, 0x9F>(v), BytesIn<0xE0, 0xFC>(v));
+    };
+    const auto trailClass = [](__m128i v) {
+      return _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)), BytesIn<0x40, 0xFC>(v));
+    };
+    // A window reads 64 bytes and the second byte of a pair begun in its last.
+    while (i < end && i + 65 <= n) {
+      const __m128i a = load16(s + i), b = load16(s + i + 16), c = load16(s + i + 32),
+                    d = load16(s + i + 48);
+      if (mask64(a, b, c, d) == 0) {
+        auto* to = reinterpret_cast<__m128i*>(o + at);
+        _mm_storeu_si128(to, a);
+        _mm_storeu_si128(to + 1, b);
+        _mm_storeu_si128(to + 2, c);
+        _mm_storeu_si128(to + 3, d);
+        at += 64;
+        i += 64;
+        continue;
+      }
+      const std::uint64_t leads =
+          RunLeads64(mask64(leadClass(a), leadClass(b), leadClass(c), leadClass(d)));
+      const std::uint64_t trails =
+          mask64(trailClass(a), trailClass(b), trailClass(c), trailClass(d));
+      const std::uint64_t lastLead = leads >> 63;
+      if (((leads << 1) & ~trails) != 0 || (lastLead != 0 && !IsTrail(s[i + 64]))) {
+        const std::size_t stop = i + 64;
+        std::size_t written = at;
+        while (i < stop) i = SjisToUtf8Unit(cx, s, n, i, o, written);
+        at = written;
+        continue;
+      }
+      std::uint64_t starts = ~(leads << 1);
+      while (true) {
+        const WindowStop stop = windowLoop(s + i, starts, utf8Of, o, at);
+        at = stop.at;
+        starts = stop.starts;
+        if (starts == 0) break;
+        // The character that left the loop, by the model's step.
+        SjisToUtf8Unit(cx, s, n, i + static_cast<std::size_t>(std::countr_zero(starts)), o, at);
+        starts &= starts - 1;
+      }
+      i += 64 + lastLead;
+    }
+  }
+#endif
+  atRef = at;
+  return SjisToUtf8ModelPart(cx, s, n, i, end, o, atRef);
+}
+
+EncodedText SjisToUtf8(std::string_view sjis, const CharTable& table, Utf8For use, bool fast) {
   const Bytes s = BytesOf(sjis);
   const std::size_t n = sjis.size();
   EncodedText result;
   std::string& out = result.bytes;
+  const SjisToUtf8Out cx{table, use, !table.empty(), result};
+  // Japanese text grows by half (two bytes become three); more is made room
+  // for as it comes.
+  out.reserve(n + n / 2 + 256);
   std::size_t at = 0;
-  const bool withTable = !table.empty();
-  const std::uint32_t* const decode = jc::detail::kSjisToUtf8.data();
-  constexpr std::size_t kPart = 64 * 1024;
+  constexpr std::size_t kPart = 16 * 1024;
   std::size_t i = 0;
   while (i < n) {
     const std::size_t end = std::min(n, i + kPart);
-    out.resize(at + 2 * (end - i + 1) + 16 + 4);
+    out.resize(at + 3 * (end - i) + 256);
     auto* o = reinterpret_cast<std::uint8_t*>(out.data());
-    const auto put = [&](char32_t c) { at += jc::PutUtf8(c, reinterpret_cast<char*>(o + at)); };
-    const auto roomForThird = [&] {
-      out.resize(out.size() + 1);
-      o = reinterpret_cast<std::uint8_t*>(out.data());
-    };
-    const auto unheld = [&](std::size_t k) {
-      if (result.unheldAt == kNoPosition) result.unheldAt = k;
-      std::memcpy(o + at, kReplacement, 3);
-      at += 3;
-    };
-    while (i < end) {
-      const std::uint8_t a = s[i];
-      if (a < 0x80) {
-        const std::size_t run = CopyAsciiRun(s + i, n - i, o + at);
-        at += run;
-        i += run;
-        continue;
-      }
-      if (a >= 0xA1 && a <= 0xDF) {
-        roomForThird();
-        put(0xFF61 + (a - 0xA1));
-        ++i;
-        continue;
-      }
-      const int lead = jc::detail::SjisLeadIndex(a);
-      if (lead < 0 || i + 1 >= n || !IsTrail(s[i + 1])) {
-        roomForThird();
-        unheld(i);
-        ++i;
-        continue;
-      }
-      const std::uint8_t t = s[i + 1];
-      if (withTable) {
-        const char32_t own = table.characterOf(static_cast<std::uint16_t>(a << 8 | t));
-        if (own != 0) {
-          if ((own & CharTable::kTagMask) == CharTable::kRawTag) {
-            if (use == Utf8For::File) {
-              o[at++] = static_cast<std::uint8_t>(own);
-            } else {
-              unheld(kNoPosition);
-            }
-          } else if ((own & CharTable::kTagMask) == CharTable::kEucTag) {
-            const char32_t c = jc::EucPlane2ToUnicode(static_cast<std::uint8_t>(own >> 8),
-                                                      static_cast<std::uint8_t>(own));
-            if (c == 0) {
-              unheld(i);
-            } else {
-              put(c);
-            }
-          } else {
-            put(own);
-          }
-          i += 2;
-          continue;
-        }
-      }
-      const std::uint32_t packed = decode[static_cast<std::size_t>(lead) * 192 + t - 0x40];
-      if (kThreeByteLeads.data()[a] && packed != 0) [[likely]] {
-        // Where the next character goes does not wait for the table.
-        std::memcpy(o + at, &packed, 4);
-        at += 3;
-      } else if (packed == 0) {
-        unheld(i);
-      } else {
-        if constexpr (std::endian::native == std::endian::little) {
-          std::memcpy(o + at, &packed, 4);  // the first byte lowest
-        } else {
-          o[at] = static_cast<std::uint8_t>(packed);
-          o[at + 1] = static_cast<std::uint8_t>(packed >> 8);
-          o[at + 2] = static_cast<std::uint8_t>(packed >> 16);
-        }
-        at += packed >> 24;
-      }
-      i += 2;
-    }
+    i = fast ? SjisToUtf8FastPart(cx, s, n, i, end, o, at)
+             : SjisToUtf8ModelPart(cx, s, n, i, end, o, at);
   }
   out.resize(at);
   return result;
+}
+
+}  // namespace
+
+// A part at a time: a part makes room for three bytes for each of its own
+// (a half-width katakana becomes three) and the slack of the block stores.
+EncodedText SjisToUtf8Text(std::string_view sjis, const CharTable& table, Utf8For use) {
+  return SjisToUtf8(sjis, table, use, true);
+}
+
+EncodedText SjisToUtf8TextModel(std::string_view sjis, const CharTable& table, Utf8For use) {
+  return SjisToUtf8(sjis, table, use, false);
 }
 
 std::optional<std::string> TypedUtf8ToSjis(std::string_view utf8, CharTable* table) {

@@ -30,12 +30,24 @@ struct EncodedText {
 // codes run out.
 std::string Utf8ToSjisText(std::string_view utf8, CharTable& table);
 
+// The same for a file's text that the caller gives up, after its first `skip`
+// bytes (a byte-order mark): converted in its own storage, which well-formed
+// UTF-8 never outgrows, so the load needs no second buffer.
+std::string Utf8ToSjisTextInPlace(std::string&& text, std::size_t skip, CharTable& table);
+
 // Shift_JIS as UTF-8, for a file (what cannot be written is marked by
 // unheldAt and written as U+FFFD) or for the screen (the bytes of a broken
 // sequence that the table keeps show as U+FFFD too).
 enum class Utf8For { File, Screen };
 EncodedText SjisToUtf8Text(std::string_view sjis, const CharTable& table,
                            Utf8For use = Utf8For::File);
+
+// The models of the two conversions above, one character at a time, which the
+// fast ones must match byte for byte and table for table (for tests and
+// benchmarks).
+std::string Utf8ToSjisTextModel(std::string_view utf8, CharTable& table);
+EncodedText SjisToUtf8TextModel(std::string_view sjis, const CharTable& table,
+                                Utf8For use = Utf8For::File);
 
 // Typed text (UTF-8) as Shift_JIS: both forms of a doubly mapped code give the
 // code, a character of table keeps its code, and a character Shift_JIS lacks

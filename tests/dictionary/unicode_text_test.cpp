@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dictionary/char_table.h"
 #include "jconvert/jconvert.h"
@@ -95,6 +97,105 @@ TEST(SjisToUtf8Text, WritesNkfFormsAndMarksWhatUtf8CannotHold) {
   EXPECT_EQ(Utf8ToSjisText(Hex("FF"), table), Hex("F0 40"));
   EXPECT_EQ(ToHex(SjisToUtf8Text(Hex("F0 40"), table).bytes), "FF");
   EXPECT_EQ(ToHex(SjisToUtf8Text(Hex("F0 40"), table, Utf8For::Screen).bytes), "EF BF BD");
+}
+
+// Texts for the fast conversions, which work on 64-byte windows and 16 KiB
+// parts: every fragment after every count of ASCII bytes up to a window and
+// more, so that each kind of character lands on each place of a window, its
+// edge and the last bytes of the text; then fragments drawn at random, long
+// enough for several parts.
+std::vector<std::string> Utf8Texts() {
+  const std::string_view fragments[] = {
+      "E3 81 82 E6 BC A2 09",           // kana, kanji, a tab
+      "EF BD B1 EF BE 9F EF BD 81",     // half-width katakana, full-width a
+      "C3 A9 CE B1 C3 97",              // two-byte sequences
+      "F0 9F 98 80 F0 A0 AE B7",        // four-byte sequences
+      "EE 80 80 EF BD 9E E3 80 9C",     // a user-defined character, both wave dashes
+      "E0 A4 85 ED 95 9C",              // the first bytes E0 and ED
+      "E3 81",                          // cut short
+      "80 BF",                          // continuation bytes alone
+      "C0 AF ED A0 80 F4 90 80 80 FF",  // overlong, surrogate, too large, FF
+  };
+  std::vector<std::string> texts;
+  for (std::string_view fragment : fragments) {
+    for (std::size_t ascii = 0; ascii <= 70; ++ascii) {
+      std::string kana;
+      for (std::size_t k = 0; k < 20; ++k) kana += Hex("E3 81 8B 0A");
+      texts.push_back(std::string(ascii, 'a') + Hex(fragment) + kana + Hex(fragment));
+    }
+  }
+  // In place, a text that has not shrunk by the end of a part (two-byte
+  // sequences stay two bytes, ASCII one).
+  texts.push_back(std::string(63, 'a') + Hex("C3 A9") + std::string(20000, 'a') + Hex("E3 81 82"));
+  std::mt19937 random(7);
+  for (int t = 0; t < 40; ++t) {
+    std::string text;
+    const std::size_t count = random() % 12000;
+    for (std::size_t k = 0; k < count; ++k) {
+      // Mostly well-formed: a broken fragment now and then.
+      const std::size_t pick = random() % 60;
+      text += pick < 40 ? Hex("E3 82 AB 61 0A") : Hex(fragments[pick % std::size(fragments)]);
+      if (t % 2 == 0 && pick >= 40 && pick % std::size(fragments) >= 6) text += Hex("E3 81 82");
+    }
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// The fast conversions give what their models give, byte for byte and code
+// for code, the table included; so does the conversion in place (which moves
+// to a string of its own at the first broken byte).
+TEST(Utf8ToSjisText, FastConversionAndConversionInPlaceMatchTheModel) {
+  for (const std::string& utf8 : Utf8Texts()) {
+    SCOPED_TRACE(ToHex(utf8.substr(0, 120)));
+    CharTable modelTable, fastTable, inPlaceTable, afterBomTable;
+    const std::string model = Utf8ToSjisTextModel(utf8, modelTable);
+    ASSERT_EQ(Utf8ToSjisText(utf8, fastTable), model);
+    ASSERT_EQ(Utf8ToSjisTextInPlace(std::string(utf8), 0, inPlaceTable), model);
+    ASSERT_EQ(Utf8ToSjisTextInPlace("\xEF\xBB\xBF" + utf8, 3, afterBomTable), model);
+    for (const CharTable* table : {&fastTable, &inPlaceTable, &afterBomTable}) {
+      ASSERT_EQ(table->size(), modelTable.size());
+      ASSERT_EQ(SjisToUtf8Text(model, *table).bytes, SjisToUtf8Text(model, modelTable).bytes);
+    }
+  }
+}
+
+TEST(SjisToUtf8Text, FastConversionMatchesTheModel) {
+  // Bytes of every kind: ASCII, first bytes, second bytes, 7F, bytes that
+  // begin nothing (80, A0, FD-FF), half-width katakana, codes with no
+  // character, user-defined codes.
+  const std::uint8_t bytes[] = {0x61, 0x09, 0x0A, 0x82, 0xA0, 0x88, 0x9F, 0xE0, 0xEA, 0xF0,
+                                0x40, 0x7E, 0x7F, 0x80, 0xA1, 0xDF, 0xFC, 0xFD, 0xFF, 0x85};
+  CharTable loaded;
+  Utf8ToSjisText(Hex("F0 9F 98 80 FF"), loaded);  // codes F0 40 and F0 41
+  const CharTable& table = loaded;
+  std::mt19937 random(11);
+  std::vector<std::string> texts;
+  for (int t = 0; t < 300; ++t) {
+    std::string text;
+    const std::size_t count = t < 250 ? random() % 400 : 20000 + random() % 20000;
+    for (std::size_t k = 0; k < count; ++k) {
+      // Mostly kana pairs, as a dictionary is.
+      if (random() % 3 != 0) {
+        text += Hex("82 A9");
+      } else {
+        text += static_cast<char>(bytes[random() % std::size(bytes)]);
+      }
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& sjis : texts) {
+    SCOPED_TRACE(ToHex(sjis.substr(0, 120)));
+    const CharTable none;
+    for (const CharTable* used : {&table, &none}) {
+      for (const Utf8For use : {Utf8For::File, Utf8For::Screen}) {
+        const EncodedText fast = SjisToUtf8Text(sjis, *used, use);
+        const EncodedText model = SjisToUtf8TextModel(sjis, *used, use);
+        ASSERT_EQ(fast.bytes, model.bytes);
+        ASSERT_EQ(fast.unheldAt, model.unheldAt);
+      }
+    }
+  }
 }
 
 TEST(Utf8ToSjisText, RunningOutOfCodesSaysHowManyAreNeededAndHowManyFit) {
