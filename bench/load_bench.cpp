@@ -95,6 +95,10 @@ class SilentServices : public yomiku::platform::UiServices {
   SaveChanges askSaveChanges(QWidget*, const QString&) override { return SaveChanges::Cancel; }
   void information(QWidget*, const QString&) override {}
   void error(QWidget*, const QString&) override {}
+  std::optional<QString> askText(QWidget*, const QString&, const QString&,
+                                 const QString&) override {
+    return {};
+  }
   std::optional<std::uint32_t> pickColor(QWidget*, std::uint32_t) override { return {}; }
   void beepQuestion() override {}
   void beep() override {}

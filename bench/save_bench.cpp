@@ -95,10 +95,12 @@ void Row(Job& job, const std::filesystem::path& dir) {
     for (std::int32_t i = 0; i < job.list.count(); ++i) (text += job.list.line(i)) += '\n';
     std::ofstream(dir / "in", std::ios::binary).write(text.data(), text.size());
   }
+  // Toward UTF-8 the text's codes beyond Shift_JIS are CP932's.
+  const std::string from = job.format.charCode == jc::ccUtf8 ? "CP932" : "SHIFT_JIS";
   const std::string gawk =
       "LC_ALL=C gawk -F'\\t' '{n=length($1); a[n][++c[n]]=$0; if (n>m) m=n} END {for "
       "(i=m;i>0;i--) for (j=1;j<=c[i];j++) print a[i][j]}' < " +
-      Q(dir / "in") + " | iconv -f SHIFT_JIS -t " + job.iconvName + " > " + Q(dir / "peer");
+      Q(dir / "in") + " | iconv -f " + from + " -t " + job.iconvName + " > " + Q(dir / "peer");
 
   save();
   const std::string fileBytes = yomiku::platform::ReadWholeFile(out);

@@ -50,6 +50,10 @@ class SilentServices : public yomiku::platform::UiServices {
   void error(QWidget*, const QString& text) override {
     std::fprintf(stderr, "error: %s\n", text.toUtf8().constData());
   }
+  std::optional<QString> askText(QWidget*, const QString&, const QString&,
+                                 const QString&) override {
+    return {};
+  }
   std::optional<std::uint32_t> pickColor(QWidget*, std::uint32_t) override { return {}; }
   void beepQuestion() override {}
   void beep() override {}

@@ -7,7 +7,10 @@ namespace yomiku::dictionary {
 
 unsigned WorkThreads(std::size_t count, std::size_t perThread) {
   static const unsigned cores = [] {
-    unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    // More than eight measured no faster on a 15-core machine, and slower
+    // while other work kept the machine busy.
+    constexpr unsigned kMostThreads = 8;
+    unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
     // YOMIKU_THREADS=N caps the threads, for measuring what more cores buy.
     if (const char* cap = std::getenv("YOMIKU_THREADS")) {
       const long value = std::strtol(cap, nullptr, 10);

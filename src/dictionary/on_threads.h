@@ -10,7 +10,7 @@
 namespace yomiku::dictionary {
 
 // Threads for count items when each thread should have at least perThread of
-// them: at least 1, at most one for each core.
+// them: at least 1, at most one for each core and at most eight.
 unsigned WorkThreads(std::size_t count, std::size_t perThread);
 
 // Runs work(t) for t in [0, count) on count threads, the caller's one of them;

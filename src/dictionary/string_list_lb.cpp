@@ -145,13 +145,70 @@ TStringListLB::Backup TStringListLB::SaveToFileLB(const std::filesystem::path& f
   return SaveToFileLB(fileName, FormatOf(charCode, returnCode), NoTable(), keepBackup);
 }
 
+namespace {
+
+// Bytes of composed text for each piece a file is written in: enough to make
+// a write worth its call, few enough that the piece, composed and converted,
+// stays in the processor's cache instead of costing fresh memory the size of
+// the whole file twice over.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+
+}  // namespace
+
+void TStringListLB::composePiece(std::size_t first, std::size_t last, std::string_view lineBreak,
+                                 std::string& text) const {
+  std::size_t bytes = 0;
+  for (std::size_t k = first; k < last; ++k) bytes += lines_[k].size() + lineBreak.size();
+  text.resize(bytes);
+  char* out = text.data();
+  for (std::size_t k = first; k < last; ++k) {
+    if (k + kAhead < last) __builtin_prefetch(lines_[k + kAhead].data());
+    const std::string_view line = lines_[k];
+    out = std::copy(line.begin(), line.end(), out);  // a borrowed empty line may have no data
+    out = std::copy(lineBreak.begin(), lineBreak.end(), out);
+  }
+}
+
+void TStringListLB::writePieces(platform::SafeFileWriter& file, const FileFormat& format,
+                                const CharTable& table) const {
+  const std::string_view lineBreak = format.returnCode == jc::rcCr   ? std::string_view("\r")
+                                     : format.returnCode == jc::rcLf ? std::string_view("\n")
+                                                                     : std::string_view("\r\n");
+  // Every code converts a line on its own (JIS is back in one-byte mode at
+  // each line end), so pieces of whole lines convert as the whole text does.
+  FileFormat piece = format;
+  std::string text;
+  const std::size_t n = lines_.size();
+  for (std::size_t first = 0; first < n;) {
+    std::size_t last = first;
+    for (std::size_t bytes = 0; last < n && (bytes < kPieceBytes || last == first); ++last) {
+      bytes += lines_[last].size() + lineBreak.size();
+    }
+    composePiece(first, last, lineBreak, text);
+    EncodedText encoded = EncodeFileText(std::move(text), piece, table);
+    if (encoded.unheldAt != kNoPosition) {
+      // The temporary file goes with the writer; the target is untouched.
+      composePiece(first, last, lineBreak, text);
+      throw platform::EConvertError(UnheldMessage(text, encoded.unheldAt, format.charCode, table));
+    }
+    file.write(encoded.bytes);
+    text = std::move(encoded.bytes);  // its memory, for the next piece
+    piece.bom = false;                // the mark only starts the file
+    first = last;
+  }
+}
+
 TStringListLB::Backup TStringListLB::SaveToFileLB(const std::filesystem::path& fileName,
                                                   const FileFormat& format, const CharTable& table,
                                                   bool keepBackup) const {
   // Opened first, as the file was: a target that cannot be written is refused
   // before anything is composed.
   platform::SafeFileWriter file(fileName);
-  SaveToStreamLB(file, format, table);
+  if (lines_.empty()) {
+    SaveToStreamLB(file, format, table);  // a UTF-8 mark alone, or nothing
+  } else {
+    writePieces(file, format, table);
+  }
   std::optional<std::filesystem::path> backupPath;
   if (keepBackup) backupPath = BackupFileName(file.target());
   return file.commit(backupPath);

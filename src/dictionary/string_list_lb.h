@@ -65,6 +65,13 @@ class TStringListLB {
                       std::int32_t returnCode, bool keepBackup = false) const;
 
  private:
+  // Lines [first, last) each followed by lineBreak, into text.
+  void composePiece(std::size_t first, std::size_t last, std::string_view lineBreak,
+                    std::string& text) const;
+  // The text composed, converted and written a piece of whole lines at a time.
+  void writePieces(platform::SafeFileWriter& file, const FileFormat& format,
+                   const CharTable& table) const;
+
   std::vector<std::string_view> lines_;
   // The lines given to add; a deque never moves what it holds.
   std::deque<std::string> owned_;

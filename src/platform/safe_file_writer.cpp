@@ -252,6 +252,14 @@ std::size_t SafeFileWriter::write(std::string_view bytes) {
     throw EWriteError(FileFailureMessage(u8"ファイル %s に書き込めません"_sjis,
                                          PathForMessage(fileName_), failedErrno_));
   }
+  // The disk starts on these bytes now, while the caller composes the next
+  // ones, instead of all of them waiting for the fsync of commit, which still
+  // brings every byte to the disk and reports any failure. Only a request: its
+  // failure is no error.
+  if (!bytes.empty()) {
+    ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(bytes.size()),
+                      SYNC_FILE_RANGE_WRITE);
+  }
   written_ += bytes.size();
   return bytes.size();
 }

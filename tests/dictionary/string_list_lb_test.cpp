@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <string>
@@ -183,6 +184,65 @@ TEST(TStringListLB, DiskFullPartWayKeepsThePreviousFile) {
     EXPECT_EQ(ReadBytes(dir / "dict"), "previous\r\n");
     EXPECT_EQ(dir.names(), Names{"dict"});
   }
+}
+
+// A file of several pieces: each code, each line break, holds what the whole
+// text converted at once gives, pieces of lines and escapes included.
+TEST(TStringListLB, LargeFileHoldsWhatTheWholeTextConvertsTo) {
+  TStringListLB list;
+  const std::string words[] = {std::string(u8"よみ"_sjis), std::string(u8"漢字"_sjis),    "ascii",
+                               std::string(u8"ｶﾞｷﾞ"_sjis), std::string(u8"混ぜabc"_sjis), ""};
+  for (int i = 0; i < 120'000; ++i) {
+    list.add(words[i % 6] + std::to_string(i) + "\t" + words[(i / 6) % 6] + "\t" + words[i % 5]);
+  }
+  TempFolder dir;
+  for (const std::int32_t charCode : {ccSjis, ccEuc, ccJis, ccUtf8}) {
+    for (const std::int32_t returnCode : {rcCrLf, rcLf, rcCr}) {
+      FileFormat format;
+      format.charCode = charCode;
+      format.returnCode = returnCode;
+      format.bom = charCode == ccUtf8;
+      format.jisAscii = returnCode == rcLf ? JisAscii::Roman : JisAscii::Ascii;
+      const CharTable table;
+      MemorySink whole;
+      list.SaveToStreamLB(whole, format, table);
+      ASSERT_GT(whole.bytes.size(), 2u << 20);  // three pieces at least
+      list.SaveToFileLB(dir / "dict", format, table);
+      // Where they part, rather than megabytes of both.
+      const std::string file = ReadBytes(dir / "dict");
+      const auto parted =
+          std::mismatch(file.begin(), file.end(), whole.bytes.begin(), whole.bytes.end());
+      ASSERT_TRUE(file == whole.bytes)
+          << charCode << " " << returnCode << " at byte " << (parted.first - file.begin());
+    }
+  }
+}
+
+// A character the code cannot hold far into the file stops the save with the
+// message the whole text gives, and the previous file stays as it was.
+TEST(TStringListLB, CharacterTheCodeCannotHoldLateInALargeFileKeepsThePreviousFile) {
+  TStringListLB list;
+  for (int i = 0; i < 100'000; ++i)
+    list.add(std::string(u8"よみ"_sjis) + std::to_string(i) + "\tw");
+  list.add(std::string(u8"さいご\tあ"_sjis) + Hex("FA 40"));
+  TempFolder dir;
+  WriteBytes(dir / "dict", "previous\r\n");
+  std::string wholeMessage;
+  try {
+    MemorySink sink;
+    list.SaveToStreamLB(sink, ccEuc, rcCrLf);
+  } catch (const platform::EConvertError& e) {
+    wholeMessage = e.message();
+  }
+  ASSERT_NE(wholeMessage.find(u8"さいご"_sjis), std::string::npos);
+  try {
+    list.SaveToFileLB(dir / "dict", ccEuc, rcCrLf);
+    FAIL();
+  } catch (const platform::EConvertError& e) {
+    EXPECT_EQ(e.message(), wholeMessage);
+  }
+  EXPECT_EQ(ReadBytes(dir / "dict"), "previous\r\n");
+  EXPECT_EQ(dir.names(), Names{"dict"});
 }
 
 }  // namespace
