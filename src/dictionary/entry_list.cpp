@@ -223,7 +223,9 @@ void EntryList::adoptText(std::string&& text) {
     Span* const first = spans.data() + lines[t];
     Span* const last =
         SplitLines(all.data(), all.data() + starts[t], all.data() + starts[t + 1], first);
-    for (const Span* s = first; s < last; ++s) lineBytes[t] += s->size;
+    std::size_t bytes = 0;
+    for (const Span* s = first; s < last; ++s) bytes += s->size;
+    lineBytes[t] = bytes;  // once: neighbouring counters would share a cache line
   });
 
   arena_ = std::move(text);

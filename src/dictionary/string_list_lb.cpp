@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <utility>
 
+#include "dictionary/on_threads.h"
 #include "dictionary/save_order.h"
 #include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
@@ -148,10 +150,10 @@ TStringListLB::Backup TStringListLB::SaveToFileLB(const std::filesystem::path& f
 namespace {
 
 // Bytes of composed text for each piece a file is written in: enough to make
-// a write worth its call, few enough that the piece, composed and converted,
-// stays in the processor's cache instead of costing fresh memory the size of
-// the whole file twice over.
-constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+// a write worth its call, few enough that the pieces in flight, composed and
+// converted, stay in the processor's cache instead of costing fresh memory
+// the size of the whole file twice over.
+constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
 
 }  // namespace
 
@@ -169,32 +171,84 @@ void TStringListLB::composePiece(std::size_t first, std::size_t last, std::strin
   }
 }
 
+// Every code converts a line on its own (JIS is back in one-byte mode at each
+// line end), so pieces of whole lines convert as the whole text does. While
+// the caller's thread writes one round of pieces in file order, the next
+// round is composed and converted on the other cores.
 void TStringListLB::writePieces(platform::SafeFileWriter& file, const FileFormat& format,
                                 const CharTable& table) const {
   const std::string_view lineBreak = format.returnCode == jc::rcCr   ? std::string_view("\r")
                                      : format.returnCode == jc::rcLf ? std::string_view("\n")
                                                                      : std::string_view("\r\n");
-  // Every code converts a line on its own (JIS is back in one-byte mode at
-  // each line end), so pieces of whole lines convert as the whole text does.
-  FileFormat piece = format;
-  std::string text;
+  struct Piece {
+    std::size_t first = 0, last = 0;  // its lines
+    std::string text;
+    EncodedText encoded;
+  };
   const std::size_t n = lines_.size();
-  for (std::size_t first = 0; first < n;) {
-    std::size_t last = first;
-    for (std::size_t bytes = 0; last < n && (bytes < kPieceBytes || last == first); ++last) {
-      bytes += lines_[last].size() + lineBreak.size();
+  std::size_t total = 0;
+  for (const std::string_view line : lines_) total += line.size() + lineBreak.size();
+  const unsigned converters = WorkThreads(total, kPieceBytes);
+
+  std::size_t nextLine = 0;
+  const auto cut = [&](Piece& piece) {
+    piece.first = nextLine;
+    for (std::size_t bytes = 0; nextLine < n && (bytes < kPieceBytes || nextLine == piece.first);
+         ++nextLine) {
+      bytes += lines_[nextLine].size() + lineBreak.size();
     }
-    composePiece(first, last, lineBreak, text);
-    EncodedText encoded = EncodeFileText(std::move(text), piece, table);
-    if (encoded.unheldAt != kNoPosition) {
+    piece.last = nextLine;
+  };
+  const auto convert = [&](Piece& piece) {
+    FileFormat pieceFormat = format;
+    pieceFormat.bom = format.bom && piece.first == 0;  // the mark only starts the file
+    composePiece(piece.first, piece.last, lineBreak, piece.text);
+    piece.encoded = EncodeFileText(std::move(piece.text), pieceFormat, table);
+  };
+  const auto write = [&](Piece& piece) {
+    if (piece.encoded.unheldAt != kNoPosition) {
       // The temporary file goes with the writer; the target is untouched.
-      composePiece(first, last, lineBreak, text);
-      throw platform::EConvertError(UnheldMessage(text, encoded.unheldAt, format.charCode, table));
+      composePiece(piece.first, piece.last, lineBreak, piece.text);
+      throw platform::EConvertError(
+          UnheldMessage(piece.text, piece.encoded.unheldAt, format.charCode, table));
     }
-    file.write(encoded.bytes);
-    text = std::move(encoded.bytes);  // its memory, for the next piece
-    piece.bom = false;                // the mark only starts the file
-    first = last;
+    file.write(piece.encoded.bytes);
+    piece.text = std::move(piece.encoded.bytes);  // its memory, for a later piece
+  };
+
+  if (converters == 1) {
+    Piece piece;
+    while (nextLine < n) {
+      cut(piece);
+      convert(piece);
+      write(piece);
+    }
+    return;
+  }
+  std::vector<Piece> ready(converters), next(converters);
+  std::size_t readyCount = 0;
+  while (readyCount > 0 || nextLine < n) {
+    std::size_t nextCount = 0;
+    while (nextCount < converters && nextLine < n) cut(next[nextCount++]);
+    // A failure on any thread is rethrown here once all have ended, the
+    // write's first: it stands earlier in the file.
+    std::vector<std::exception_ptr> failures(nextCount + 1);
+    OnThreads(static_cast<unsigned>(nextCount + 1), [&](unsigned t) {
+      try {
+        if (t == 0) {
+          for (std::size_t k = 0; k < readyCount; ++k) write(ready[k]);
+        } else {
+          convert(next[t - 1]);
+        }
+      } catch (...) {
+        failures[t] = std::current_exception();
+      }
+    });
+    for (const std::exception_ptr& failure : failures) {
+      if (failure) std::rethrow_exception(failure);
+    }
+    std::swap(ready, next);
+    readyCount = nextCount;
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include "tests/support/entry_lines.h"
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,41 @@ TEST(BuildSaveList, LongestReadingFirstEachGroupInListOrder) {
     EXPECT_EQ(linesOf(out), c.out);
     EXPECT_EQ(LinesOf(list), c.listAfter.empty() ? c.in : c.listAfter);
     EXPECT_EQ(messages, 0);
+  }
+}
+
+// A long list is grouped on several threads, each its own share: the groups
+// keep list order across the shares, with empty lines and lines without a
+// TAB anywhere, and with a reading too long for a table on each thread.
+TEST(BuildSaveList, LongListGroupsAsAStableSortByReadingLength) {
+  std::mt19937 random(5);
+  for (const std::size_t longest : {std::size_t{20}, std::size_t{5000}}) {
+    Lines in;
+    for (int i = 0; i < 200'000; ++i) {
+      const std::size_t length = random() % 7 == 0 ? random() % longest : random() % 12;
+      std::string line(length, static_cast<char>('a' + random() % 3));
+      if (random() % 50 != 0) line += "\t" + std::to_string(i);
+      in.push_back(line);
+    }
+    Lines listAfter, expected;
+    int empties = 0;
+    for (const std::string& line : in) {
+      listAfter.push_back(line.empty() || line.find('\t') != std::string::npos ? line
+                                                                               : line + "\t");
+      if (line.empty())
+        ++empties;
+      else
+        expected.push_back(listAfter.back());
+    }
+    std::stable_sort(
+        expected.begin(), expected.end(),
+        [](const std::string& a, const std::string& b) { return a.find('\t') > b.find('\t'); });
+    EntryList list = listOf(in);
+    int messages = 0;
+    const TStringListLB out = BuildSaveList(list, [&](std::string_view) { ++messages; });
+    ASSERT_TRUE(linesOf(out) == expected) << longest;
+    ASSERT_TRUE(LinesOf(list) == listAfter) << longest;
+    EXPECT_EQ(messages, empties);
   }
 }
 
