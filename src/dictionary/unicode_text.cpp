@@ -504,6 +504,89 @@ constexpr auto Utf8WindowToSjisBmi = Utf8WindowToSjisPlain;
 #endif
 #endif  // __SSE2__
 
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+// 0xFF in the first bytes of three-byte sequences.
+[[gnu::target("avx2")]] inline __m256i Lead3Of(__m256i x) {
+  return _mm256_cmpeq_epi8(_mm256_and_si256(x, _mm256_set1_epi8(-16)),
+                           _mm256_set1_epi8(static_cast<char>(0xE0)));
+}
+
+// 0xFF in the bytes 0xC0-0xFF that begin no three-byte sequence (lead3: those
+// that do), and in E0 and ED, whose second byte has a narrower range: what the
+// SSE2 loop converts.
+[[gnu::target("avx2")]] inline __m256i OtherOf(__m256i x, __m256i lead3) {
+  const __m256i atLeastC0 = _mm256_and_si256(_mm256_cmpgt_epi8(x, _mm256_set1_epi8(-65)),
+                                             _mm256_cmpgt_epi8(_mm256_setzero_si256(), x));
+  return _mm256_or_si256(
+      _mm256_andnot_si256(lead3, atLeastC0),
+      _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_set1_epi8(static_cast<char>(0xE0))),
+                      _mm256_cmpeq_epi8(x, _mm256_set1_epi8(static_cast<char>(0xED)))));
+}
+
+// Where Utf8WindowsAvx2 stopped, and why.
+struct WindowsRun {
+  enum Stop { kEnd, kSpecial, kOther } stop;
+  std::size_t i, at;
+  std::uint64_t starts;  // kSpecial: the characters left, the first the one that stopped
+  std::size_t next;      // kSpecial: where the next window begins
+};
+
+// The windows of ASCII and three-byte sequences from i on, as the SSE2 loop of
+// Utf8ToSjisFastPart converts them, in one function compiled for AVX2 and
+// BMI1: 32 bytes a step, and nothing passed through memory from one window
+// to the next. Stops at the end of the part or the text (kEnd), at a
+// character the table decides (kSpecial, its window's characters in point),
+// and before a window of another kind (kOther), which the caller converts.
+[[gnu::target("avx2,bmi")]] WindowsRun Utf8WindowsAvx2(Bytes s, std::size_t n, std::size_t i,
+                                                       std::size_t end, const std::uint16_t* plain,
+                                                       std::uint8_t* o, std::size_t at,
+                                                       bool aliased, std::uint16_t* point) {
+  while (i < end && i + 64 + 3 <= n) {
+    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 32));
+    const std::uint64_t high = Bits32(x0) | Bits32(x1) << 32;
+    if (high == 0 && i + 64 <= end) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + at), x0);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + at + 32), x1);
+      at += 64;
+      i += 64;
+      continue;
+    }
+    const __m256i l0 = Lead3Of(x0), l1 = Lead3Of(x1);
+    const __m256i below = _mm256_set1_epi8(-64);  // 0x80-0xBF are below it, signed
+    const std::uint64_t cont =
+        Bits32(_mm256_cmpgt_epi8(below, x0)) | Bits32(_mm256_cmpgt_epi8(below, x1)) << 32;
+    const std::uint64_t lead3 = Bits32(l0) | Bits32(l1) << 32;
+    const std::uint64_t inSpan =
+        end - i < 64 ? (std::uint64_t{1} << (end - i)) - 1 : ~std::uint64_t{0};
+    const std::uint64_t other = (Bits32(OtherOf(x0, l0)) | Bits32(OtherOf(x1, l1)) << 32) & inSpan;
+    std::uint64_t starts = ~cont & inSpan;
+    if (other != 0 || starts == 0 || (aliased && at == i)) return {WindowsRun::kOther, i, at, 0, 0};
+    const std::size_t last = i + 63 - static_cast<std::size_t>(std::countl_zero(starts));
+    const std::size_t next = last + (s[last] >= 0xE0 ? 3 : 1);
+    if ((((lead3 << 1 | lead3 << 2) ^ cont) & inSpan) != 0 || next > n ||
+        (next == last + 3 && (!IsCont(s[last + 1]) || !IsCont(s[last + 2])))) {
+      return {WindowsRun::kOther, i, at, 0, 0};
+    }
+    for (int k = 0; k < 4; ++k) {
+      const __m256i x = Widen(s + i + 16 * k);
+      const __m256i y1 = _mm256_and_si256(Widen(s + i + 16 * k + 1), _mm256_set1_epi16(0x3F));
+      const __m256i y2 = _mm256_and_si256(Widen(s + i + 16 * k + 2), _mm256_set1_epi16(0x3F));
+      const __m256i three =
+          _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(x, 12), _mm256_slli_epi16(y1, 6)), y2);
+      const __m256i ascii = _mm256_cmpgt_epi16(_mm256_set1_epi16(0x80), x);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(point + 16 * k),
+                         _mm256_blendv_epi8(three, x, ascii));
+    }
+    const WindowStop stop = Utf8WindowLoop(point, starts, plain, o, at);
+    at = stop.at;
+    if (stop.starts != 0) return {WindowsRun::kSpecial, i, at, stop.starts, next};
+    i = next;
+  }
+  return {WindowsRun::kEnd, i, at, 0, 0};
+}
+#endif
+
 // The fast conversion of well-formed UTF-8 [i, end), end a character
 // boundary, at o[at]; every character writes no more bytes than it has, so o
 // may be s itself (aliased, with at <= i). Sixty-four bytes at a time: a
@@ -525,8 +608,32 @@ std::size_t Utf8ToSjisFastPart(Utf8Load& load, Bytes s, std::size_t n, std::size
   const auto analyse = HasAvx2() ? AnalyseWindowAvx2 : AnalyseWindowSse2;
   const auto points = HasAvx2() ? WindowPointsAvx2 : WindowPointsSse2;
   const auto windowLoop = HasBmi() ? Utf8WindowToSjisBmi : Utf8WindowToSjisPlain;
+  alignas(32) std::uint16_t point[64];
   // A window reads 64 bytes and the two after them.
   while (i < end && i + 64 + 3 <= n) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (HasAvx2() && HasBmi()) {
+      const WindowsRun run = Utf8WindowsAvx2(s, n, i, end, plain, o, at, aliased, point);
+      i = run.i;
+      at = run.at;
+      if (run.stop == WindowsRun::kEnd) break;
+      if (run.stop == WindowsRun::kSpecial) {
+        std::uint64_t starts = run.starts;
+        while (true) {
+          // The character that stopped the loop, through the table.
+          const unsigned k = static_cast<unsigned>(std::countr_zero(starts));
+          PutCodeAt(o, at, load.codeOf(point[k], i + k));
+          starts &= starts - 1;
+          const WindowStop stop = windowLoop(point, starts, plain, o, at);
+          at = stop.at;
+          starts = stop.starts;
+          if (starts == 0) break;
+        }
+        i = run.next;
+        continue;
+      }
+    }
+#endif
     WindowMasks m;
     analyse(s + i, m);
     if (m.high == 0 && i + 64 <= end) {
@@ -565,7 +672,6 @@ std::size_t Utf8ToSjisFastPart(Utf8Load& load, Bytes s, std::size_t n, std::size
     if (other == 0 && (!aliased || at < i)) {
       // The character at each position as if a three-byte sequence began
       // there, or the ASCII byte.
-      alignas(32) std::uint16_t point[64];
       points(s + i, point);
       while (true) {
         const WindowStop stop = windowLoop(point, starts, plain, o, at);
@@ -904,6 +1010,59 @@ constexpr auto SjisWindowToUtf8Bmi = SjisWindowToUtf8Plain;
 #endif
 #endif  // __SSE2__
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// 0xFF in the bytes lo-hi, compared without sign.
+template <std::uint8_t lo, std::uint8_t hi>
+[[gnu::target("avx2")]] inline __m256i BytesIn256(__m256i v) {
+  return _mm256_cmpeq_epi8(
+      _mm256_min_epu8(_mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(lo))),
+                      _mm256_set1_epi8(static_cast<char>(hi))),
+      v);
+}
+
+[[gnu::target("avx2")]] inline __m256i SjisLeadClass(__m256i v) {
+  return _mm256_or_si256(BytesIn256<0x81, 0x9F>(v), BytesIn256<0xE0, 0xFC>(v));
+}
+
+[[gnu::target("avx2")]] inline __m256i SjisTrailClass(__m256i v) {
+  return _mm256_andnot_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(0x7F)),
+                             BytesIn256<0x40, 0xFC>(v));
+}
+
+// The windows of Shift_JIS from i on, as the SSE2 loop of SjisToUtf8FastPart
+// converts them, in one function compiled for AVX2 and BMI1. Stops at the end
+// of the part or the text (kEnd), at a character the model's step converts
+// (kSpecial, the window's characters left in starts, the next window at
+// next), and before a window where a first byte lacks its second (kOther).
+[[gnu::target("avx2,bmi")]] WindowsRun SjisWindowsAvx2(Bytes s, std::size_t n, std::size_t i,
+                                                       std::size_t end, const std::uint32_t* utf8Of,
+                                                       std::uint8_t* o, std::size_t at) {
+  while (i < end && i + 65 <= n) {
+    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 32));
+    if ((Bits32(x0) | Bits32(x1)) == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + at), x0);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + at + 32), x1);
+      at += 64;
+      i += 64;
+      continue;
+    }
+    const std::uint64_t leads =
+        RunLeads64(Bits32(SjisLeadClass(x0)) | Bits32(SjisLeadClass(x1)) << 32);
+    const std::uint64_t trails = Bits32(SjisTrailClass(x0)) | Bits32(SjisTrailClass(x1)) << 32;
+    const std::uint64_t lastLead = leads >> 63;
+    if (((leads << 1) & ~trails) != 0 || (lastLead != 0 && !IsTrail(s[i + 64]))) {
+      return {WindowsRun::kOther, i, at, 0, 0};
+    }
+    const WindowStop stop = SjisWindowLoop(s + i, ~(leads << 1), utf8Of, o, at);
+    at = stop.at;
+    if (stop.starts != 0) return {WindowsRun::kSpecial, i, at, stop.starts, i + 64 + lastLead};
+    i += 64 + lastLead;
+  }
+  return {WindowsRun::kEnd, i, at, 0, 0};
+}
+#endif
+
 // The fast conversion of [i, end) at o[at] (room: three bytes for each byte
 // read and 256 more; a window that starts before end is read whole). Sixty-
 // four bytes at a time: a window of ASCII is copied; in any other the first
@@ -935,6 +1094,28 @@ std::size_t SjisToUtf8FastPart(const SjisToUtf8Out& cx, Bytes s, std::size_t n, 
     };
     // A window reads 64 bytes and the second byte of a pair begun in its last.
     while (i < end && i + 65 <= n) {
+#if defined(__GNUC__) && defined(__x86_64__)
+      if (HasAvx2() && HasBmi()) {
+        const WindowsRun run = SjisWindowsAvx2(s, n, i, end, utf8Of, o, at);
+        i = run.i;
+        at = run.at;
+        if (run.stop == WindowsRun::kEnd) break;
+        if (run.stop == WindowsRun::kSpecial) {
+          std::uint64_t starts = run.starts;
+          while (true) {
+            // The character that stopped the loop, by the model's step.
+            SjisToUtf8Unit(cx, s, n, i + static_cast<std::size_t>(std::countr_zero(starts)), o, at);
+            starts &= starts - 1;
+            const WindowStop stop = windowLoop(s + i, starts, utf8Of, o, at);
+            at = stop.at;
+            starts = stop.starts;
+            if (starts == 0) break;
+          }
+          i = run.next;
+          continue;
+        }
+      }
+#endif
       const __m128i a = load16(s + i), b = load16(s + i + 16), c = load16(s + i + 32),
                     d = load16(s + i + 48);
       if (mask64(a, b, c, d) == 0) {
