@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/quit_when_shown.h"
 #include "platform/qt/font_substitution.h"
 #include "platform/qt/qt_translations.h"
 #include "platform/qt/qt_ui_services.h"
@@ -102,6 +103,7 @@ int main(int argc, char* argv[]) {
   configForm = new TconfigForm(services, mainForm);
   yomiku::platform::Guarded(services, configForm, [] { configForm->FormCreate(); });
 
+  yomiku::app::QuitWhenShownIfAsked(*mainForm, line.file.has_value());
   mainForm->show();
   if (line.file) {
     // Once the window is up, so that an error box has it to stand on.
