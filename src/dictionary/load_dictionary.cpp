@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "dictionary/check_entries.h"
+#include "dictionary/save_fixed_point.h"
+#include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
 
 namespace yomiku::dictionary {
@@ -27,6 +29,11 @@ LoadedDictionary LoadDictionary(std::string bytes, const Logger& log,
   // A Shift_JIS file is its own text: neither the conversion nor the list
   // copies it.
   std::string text = DecodeFileText(std::move(bytes), loaded.format, loaded.table);
+  if (loaded.text.escapeAt != std::string_view::npos && loaded.format.charCode != jconvert::ccJis &&
+      loaded.format.charCode != jconvert::ccJisOld) {
+    loaded.text.refusal = LoadableText::Refusal::Escape;
+    throw RefusedFile(loaded.text);
+  }
   loaded.charCode = loaded.format.charCode;
   loaded.returnCode = loaded.format.returnCode;
   say(DescribeFormat(loaded.format));
@@ -43,6 +50,11 @@ LoadedDictionary LoadDictionary(std::string bytes, const Logger& log,
   say(u8"チェック中"_sjis);
   CheckEntries(loaded.entries, log, beepQuestion);
   say(u8"チェック完了"_sjis);
+  if (const std::string why = SaveDoesNotComeBack(loaded.entries, loaded.format, loaded.table);
+      !why.empty()) {
+    loaded.text.refusal = LoadableText::Refusal::Unstable;
+    throw RefusedFile(loaded.text, why);
+  }
   return loaded;
 }
 

@@ -62,15 +62,19 @@ LoadableText FindLoadableText(std::string_view bytes) {
     return text;
   }
   const std::string_view kept = bytes.substr(0, text.textEnd);
-  if (jconvert::DetectCharCode(kept) == jconvert::ccBinary) {
+  // Anywhere in the text, not only where DetectCharCode looks: a save puts
+  // the lines in another order, and the byte would make the file binary on
+  // the next load.
+  const auto at = std::find_if(kept.begin(), kept.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x08 || b == 0xFF;
+  });
+  if (at != kept.end()) {
     text.refusal = LoadableText::Refusal::Binary;
-    const auto at = std::find_if(kept.begin(), kept.end(), [](char c) {
-      const auto b = static_cast<unsigned char>(c);
-      return b < 0x08 || b == 0xFF;
-    });
     text.binaryAt = static_cast<std::size_t>(at - kept.begin());
     text.binaryByte = static_cast<unsigned char>(*at);
   }
+  text.escapeAt = kept.find('\x1B');
   return text;
 }
 
@@ -84,6 +88,10 @@ std::string RefusalMessage(const LoadableText& text) {
     return name + std::string(u8" のファイルは読み込めません。"_sjis) + "iconv -f " + from +
            " -t UTF-8 " + std::string(u8"元のファイル > 新しいファイル"_sjis) +
            std::string(u8" で UTF-8 にしてから読み込んでください"_sjis);
+  }
+  if (text.refusal == Refusal::Escape) {
+    return std::string(u8"JIS のファイルではないのに "_sjis) + Number(text.escapeAt + 1) +
+           std::string(u8" バイト目にエスケープ (0x1B) があるので読み込みません"_sjis);
   }
   if (text.refusal == Refusal::Binary) {
     char byte[8];
@@ -110,5 +118,8 @@ std::string ReplacePartlyLoadedQuestion(const LoadableText& text) {
 
 RefusedFile::RefusedFile(const LoadableText& loadable)
     : platform::EConvertError(RefusalMessage(loadable)), text(loadable) {}
+
+RefusedFile::RefusedFile(const LoadableText& loadable, const std::string& why)
+    : platform::EConvertError(why), text(loadable) {}
 
 }  // namespace yomiku::dictionary
