@@ -10,6 +10,7 @@
 #include "../tests/jconvert/reference.h"
 #include "fuzz_check.h"
 #include "jconvert/jconvert.h"
+#include "jconvert/whole_text.h"
 
 namespace jc = yomiku::jconvert;
 
@@ -43,6 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int32_t code = jc::DetectCharCode(text);
   Check(code >= jc::ccAscii && code <= jc::ccEucOrSjis);
   Check(code == jc::reference::DetectCharCode(text));
+  for (const std::int32_t whole : {jc::ccAscii, jc::ccEuc, jc::ccSjis, jc::ccJis}) {
+    Check(jc::ReadsWhole(text, whole) == jc::reference::ReadsWhole(text, whole));
+  }
+  // A text that reads whole in one code is never detected as the other.
+  if (jc::ReadsWhole(text, jc::ccEuc)) Check(code != jc::ccSjis);
+  if (jc::ReadsWhole(text, jc::ccSjis)) Check(code != jc::ccEuc);
+  {
+    std::size_t binary = std::string_view::npos;
+    for (std::size_t k = 0; k < n && binary == std::string_view::npos; ++k) {
+      if (data[k] < 0x08 || data[k] == 0xFF) binary = k;
+    }
+    Check(jc::FindBinaryByte(text) == binary);
+  }
   const std::int32_t rc = jc::DetectReturnCode(text);
   Check(rc >= jc::rcNone && rc <= jc::rcLf);
 

@@ -130,6 +130,21 @@ std::int32_t DetectCharCode(std::string_view bytes) {
   return sjis.some ? ccSjis : ccAscii;
 }
 
+bool ReadsWhole(std::string_view bytes, std::int32_t code) {
+  if (code == ccAscii) {
+    for (const char c : bytes) {
+      if (static_cast<std::uint8_t>(c) >= 0x80) return false;
+    }
+    return true;
+  }
+  if (code != ccEuc && code != ccSjis) return false;
+  Reading r;
+  for (const char c : bytes) {
+    if (Feed(r, static_cast<std::uint8_t>(c), code == ccEuc) == kBroken) return false;
+  }
+  return r.need == 0;
+}
+
 namespace {
 
 enum JisMode { kOneByte, kTwoByte, kKana };

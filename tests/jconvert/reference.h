@@ -12,6 +12,9 @@
 namespace yomiku::jconvert::reference {
 
 std::int32_t DetectCharCode(std::string_view text);
+// Whether every byte of text reads as whole characters of code (ccEuc,
+// ccSjis; ccAscii: no byte of 0x80 or above), with DetectCharCode's readers.
+bool ReadsWhole(std::string_view text, std::int32_t code);
 std::string JisToEuc(std::string_view text);
 std::string JisToSjis(std::string_view text);
 std::string EucToJis(std::string_view text);
