@@ -105,6 +105,19 @@ void CharTable::setCharacter(std::uint16_t code, char32_t c) {
   byChar_.emplace(c, code);
 }
 
+std::vector<std::pair<std::uint16_t, char32_t>> CharTable::entries() const {
+  std::vector<std::pair<std::uint16_t, char32_t>> out;
+  out.reserve(byChar_.size());
+  for (const auto& [c, code] : byChar_) out.emplace_back(code, c);
+  return out;
+}
+
+void CharTable::replaceEntries(const std::vector<std::pair<std::uint16_t, char32_t>>& entries) {
+  for (const auto& [c, code] : byChar_) byCode_[code] = 0;
+  byChar_.clear();
+  for (const auto& [code, c] : entries) setCharacter(code, c);
+}
+
 void CharTable::reserve(std::uint16_t code) {
   if (!isFreeCode(code)) return;
   if (reserved_.empty()) reserved_.assign(0x10000, false);

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace yomiku::dictionary {
@@ -60,6 +61,13 @@ class CharTable {
   void setCharacter(std::uint16_t code, char32_t c);
   // Keeps code, which the file uses itself, from being given out.
   void reserve(std::uint16_t code);
+
+  // Every code that stands for a character of its own here, with it: the
+  // codes given out and the doubly mapped codes set to their second form.
+  std::vector<std::pair<std::uint16_t, char32_t>> entries() const;
+  // Puts entries in place of every entry; what is reserved and given out
+  // stays as it is.
+  void replaceEntries(const std::vector<std::pair<std::uint16_t, char32_t>>& entries);
 
   // Which characters typed into the dictionary that Shift_JIS lacks may get a
   // code: those the file's own code can store.

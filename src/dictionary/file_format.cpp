@@ -4,23 +4,33 @@
 #include <string_view>
 #include <utility>
 
+#include "dictionary/table_order.h"
 #include "jconvert/sjis_literal.h"
+#include "jconvert/whole_text.h"
 
 namespace yomiku::dictionary {
 
 using namespace yomiku::literals;
 namespace jc = yomiku::jconvert;
 
-std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& table) {
+std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& table,
+                           bool* readsWhole) {
   format = FileFormat{};
   format.returnCode = jc::DetectReturnCode(bytes);
   format.charCode = jc::DetectFileCharCode(bytes);
+  const auto whole = [&](std::int32_t code) {
+    if (readsWhole) *readsWhole = code == jc::ccUtf8 || jc::ReadsWhole(bytes, code);
+  };
   switch (format.charCode) {
     case jc::ccUtf8: {
+      whole(jc::ccUtf8);
       format.bom = jc::HasUtf8Bom(bytes);
       table.setAcceptsNew(CharTable::Accepts::Anything);
       // Converted in the file's own bytes, which its Shift_JIS never outgrows.
-      return Utf8ToSjisTextInPlace(std::move(bytes), format.bom ? jc::kUtf8Bom.size() : 0, table);
+      std::string sjis =
+          Utf8ToSjisTextInPlace(std::move(bytes), format.bom ? jc::kUtf8Bom.size() : 0, table);
+      GiveCodesInCharacterOrder(sjis, table);
+      return sjis;
     }
     case jc::ccEucOrSjis:
       // Left undecided, the file would be shown as it is and saved half in
@@ -30,16 +40,22 @@ std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& tab
       format.charCode = jc::ccEuc;
       format.eucOrSjis = true;
       [[fallthrough]];
-    case jc::ccEuc:
+    case jc::ccEuc: {
+      whole(jc::ccEuc);
       table.setAcceptsNew(CharTable::Accepts::EucPlane2);
-      return EucToSjisText(bytes, table);
+      std::string sjis = EucToSjisText(bytes, table);
+      GiveCodesInCharacterOrder(sjis, table);
+      return sjis;
+    }
     case jc::ccJis:
     case jc::ccJisOld:
+      whole(jc::ccJis);
       format.jisAscii = jc::DetectJisAscii(bytes);
       format.jisKana = jc::DetectJisKana(bytes);
       return jc::JisToSjis(bytes);
     default:
       // Shift_JIS, or undecided: its own text, not copied.
+      whole(format.charCode);
       return bytes;
   }
 }

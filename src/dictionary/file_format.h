@@ -30,10 +30,16 @@ struct FileFormat {
 };
 
 // The file's text as Shift_JIS, with its format; the characters beyond
-// Shift_JIS go into table, which starts empty. Any bytes load: text that is
-// neither UTF-8, EUC-JP nor JIS stays as it is. Throws CharTableFull when the
-// free codes run out.
-std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& table);
+// Shift_JIS go into table, which starts empty, with codes that do not depend
+// on the order of the file's lines (GiveCodesInCharacterOrder). Any bytes
+// load: text that is neither UTF-8, EUC-JP nor JIS stays as it is. Throws
+// CharTableFull when the free codes run out. readsWhole, when given, says
+// whether every byte read as a whole character of the code found (as
+// DetectCharCode reads EUC-JP and Shift_JIS; UTF-8 is found only so; never
+// for JIS): then a save in the same code, whatever the order of its lines,
+// reads back as that code and the same characters.
+std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& table,
+                           bool* readsWhole = nullptr);
 
 // Shift_JIS text as the bytes of a file in format (the line breaks are the
 // caller's). unheldAt names the first character the code cannot hold; the
