@@ -1,13 +1,12 @@
 // The loader on any bytes, in any code, with or without a byte-order mark or
 // line breaks: it refuses with its own error or gives a cleaned entry list,
-// in reading order, no line holding a line break, and
-// a code a save can write. (Lines of one reading stand apart when a byte
-// below TAB follows the reading in one of them, so the check pass cannot
-// join them: that is not checked here.)
+// in reading order, one line for each reading, no line holding a line break,
+// and a code a save can write.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -50,12 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(text.refusal == dict::LoadableText::Refusal::None);
   Check(loaded.charCode != jc::ccEucOrSjis && loaded.charCode != jc::ccBinary);
   const dict::EntryList& list = loaded.entries;
+  std::set<std::string_view> readings;
   for (std::int32_t i = 0; i < list.count(); ++i) {
     const std::string_view line = list.line(i);
     Check(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos);
     if (i + 1 < list.count()) {
       Check(dict::CompareLines(line, list.line(i + 1)) <= 0);
     }
+    Check(readings.insert(dict::ReadingOf(line)).second);
   }
   return 0;
 }

@@ -27,14 +27,16 @@ std::string_view WordsOf(std::string_view line) {
 constexpr std::int32_t kLinesPerScanThread = 1 << 15;
 
 // Whether the pass has something to do at line next: the line before it is
-// blank (and goes), or next has its reading (and joins it).
+// blank (and goes), next has its reading (and joins it), or next's reading
+// goes on from it with a byte below TAB (JoinPastLowBytes).
 bool ChangesAt(const EntryList& list, std::int32_t next) {
   const std::string_view line = list.line(next - 1);
   if (line.empty()) return true;
   const std::string_view reading = ReadingOf(line);
   const std::string_view following = list.line(next);
   return following.starts_with(reading) &&
-         (following.size() == reading.size() || following[reading.size()] == '\t');
+         (following.size() == reading.size() ||
+          static_cast<unsigned char>(following[reading.size()]) <= '\t');
 }
 
 // The first line at which the pass changes anything, or count. A line is
@@ -61,6 +63,40 @@ std::int32_t FirstChange(const EntryList& list) {
   return *std::min_element(firsts.begin(), firsts.end());
 }
 
+// A line of a reading alone ("r", or "r" and empty words) sorts before the
+// lines whose reading goes on with a byte below TAB (a backspace 0x08, or any
+// control byte that JIS text decodes to), and so apart from the other lines
+// of its reading: joins it to the first of those, further down, and says
+// whether there was one. The lines from next on are still as sorted.
+bool JoinPastLowBytes(EntryList& list, std::int32_t next, std::string_view line,
+                      std::string_view reading, const Logger& log) {
+  std::string key(reading);
+  key += '\t';
+  std::int32_t lo = next, hi = list.count();
+  while (lo < hi) {
+    const std::int32_t mid = lo + (hi - lo) / 2;
+    if (CompareLines(list.line(mid), key) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (lo == list.count() || ReadingOf(list.line(lo)) != reading) return false;
+  std::string joined(line);
+  joined += '\t';
+  joined += WordsOf(list.line(lo));
+  if (log) {
+    key.pop_back();
+    std::string message(u8"行の結合["_sjis);
+    message += key;
+    message += ']';
+    log(message);
+  }
+  // line and reading may lie in the list's text, which this can move.
+  list.put(lo, joined);
+  return true;
+}
+
 }  // namespace
 
 // Deleting lines one by one from the middle of the list would cost a move of
@@ -80,6 +116,7 @@ void CheckEntries(EntryList& list, const Logger& log, const std::function<void()
   std::string joined;                    // the current line, once something is joined to it
   bool isJoined = false;
   std::int32_t written = first - 1;
+  bool misplaced = false;  // a kept line sorts after the lines following it
   const auto current = [&] { return isJoined ? std::string_view(joined) : list.line(currentFrom); };
   const auto keep = [&] {
     if (isJoined) {
@@ -115,6 +152,16 @@ void CheckEntries(EntryList& list, const Logger& log, const std::function<void()
         log(message);
       }
       continue;
+    } else if (following.size() > reading.size() &&
+               static_cast<unsigned char>(following[reading.size()]) < '\t' &&
+               following.starts_with(reading)) {
+      // Not kept when its words went on with the line further down.
+      if (!JoinPastLowBytes(list, next, line, reading, log)) {
+        // Joined from lines of the reading alone, it has a TAB now and
+        // belongs after the lines that part it from its place.
+        if (line.find('\t') != std::string_view::npos) misplaced = true;
+        keep();
+      }
     } else {
       keep();
     }
@@ -123,6 +170,12 @@ void CheckEntries(EntryList& list, const Logger& log, const std::function<void()
   }
   keep();
   while (list.count() > written) list.remove(list.count() - 1);
+  if (misplaced) {
+    // Once more in its place: it joins nothing there (there was no line of
+    // its reading past the others) and nothing joined moves again.
+    list.sort();
+    CheckEntries(list, log, beepQuestion);
+  }
 }
 
 }  // namespace yomiku::dictionary

@@ -112,8 +112,17 @@ TEST(LoadDictionary, CleansBlankLinesAndJoinsReadings) {
       {"a\tx\na\tx\n", {"a\tx\tx"}, {joined("a")}},
       {"a\na\tx\n", {"a\tx"}, {joined("a")}},
       {"a\na\n", {"a\t"}, {joined("a")}},
-      {"\ta\n\tb\n", {"\ta\tb"}, {joined("")}},    // the empty reading is a reading too
-      {"a b\tx\na\ty\n", {"a\ty", "a b\tx"}, {}},  // split at TABs only
+      {"\ta\n\tb\n", {"\ta\tb"}, {joined("")}},  // the empty reading is a reading too
+      // A backspace, below TAB, puts a\b lines between a and a⇥x: joined
+      // all the same, at each depth, or a save would join them later.
+      {"a\na\b\tz\na\tx\n", {"a\b\tz", "a\tx"}, {joined("a")}},
+      {"a\tx\na\b\b\tq\na\b\na\na\b\tz\na\n",
+       {"a\b\b\tq", "a\b\tz", "a\t\tx"},
+       {joined("a"), joined("a"), joined("a\b")}},
+      {"a\na\b\tz\n", {"a", "a\b\tz"}, {}},
+      // a⇥ joined from a and a sorts after a\b⇥z: put back in order.
+      {"a\na\na\b\tz\n", {"a\b\tz", "a\t"}, {joined("a")}},
+      {"a b\tx\na\ty\n", {"a\ty", "a b\tx"}, {}},                     // split at TABs only
       {std::string("b\ty\na\tx\0c\tz\n", 13), {"a\tx", "b\ty"}, {}},  // the NUL ends the text
       {"\n\na\tx\n\na\ty\nb\tz",
        {"a\tx\ty", "b\tz"},
