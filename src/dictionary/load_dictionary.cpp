@@ -28,7 +28,8 @@ LoadedDictionary LoadDictionary(std::string bytes, const Logger& log,
   say(u8"文字コード変換"_sjis);
   // A Shift_JIS file is its own text: neither the conversion nor the list
   // copies it.
-  std::string text = DecodeFileText(std::move(bytes), loaded.format, loaded.table);
+  bool readsWhole = false;
+  std::string text = DecodeFileText(std::move(bytes), loaded.format, loaded.table, &readsWhole);
   if (loaded.text.escapeAt != std::string_view::npos && loaded.format.charCode != jconvert::ccJis &&
       loaded.format.charCode != jconvert::ccJisOld) {
     loaded.text.refusal = LoadableText::Refusal::Escape;
@@ -50,10 +51,19 @@ LoadedDictionary LoadDictionary(std::string bytes, const Logger& log,
   say(u8"チェック中"_sjis);
   CheckEntries(loaded.entries, log, beepQuestion);
   say(u8"チェック完了"_sjis);
-  if (const std::string why = SaveDoesNotComeBack(loaded.entries, loaded.format, loaded.table);
-      !why.empty()) {
-    loaded.text.refusal = LoadableText::Refusal::Unstable;
-    throw RefusedFile(loaded.text, why);
+  // A file read whole as characters of its code saves, in any order of its
+  // lines, to bytes that read back the same; only the others are saved and
+  // loaded once more in memory to see whether they would. A U+FEFF at the
+  // start of a line would become the mark of a UTF-8 file saved with that
+  // line first.
+  const bool mayMove = !readsWhole || (loaded.format.charCode == jconvert::ccUtf8 &&
+                                       !loaded.format.bom && loaded.table.codeOf(0xFEFF));
+  if (mayMove) {
+    if (const std::string why = SaveDoesNotComeBack(loaded.entries, loaded.format, loaded.table);
+        !why.empty()) {
+      loaded.text.refusal = LoadableText::Refusal::Unstable;
+      throw RefusedFile(loaded.text, why);
+    }
   }
   return loaded;
 }

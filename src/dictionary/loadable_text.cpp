@@ -6,6 +6,7 @@
 
 #include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
+#include "jconvert/whole_text.h"
 
 namespace yomiku::dictionary {
 
@@ -65,14 +66,10 @@ LoadableText FindLoadableText(std::string_view bytes) {
   // Anywhere in the text, not only where DetectCharCode looks: a save puts
   // the lines in another order, and the byte would make the file binary on
   // the next load.
-  const auto at = std::find_if(kept.begin(), kept.end(), [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b < 0x08 || b == 0xFF;
-  });
-  if (at != kept.end()) {
+  if (const std::size_t at = jconvert::FindBinaryByte(kept); at != std::string_view::npos) {
     text.refusal = LoadableText::Refusal::Binary;
-    text.binaryAt = static_cast<std::size_t>(at - kept.begin());
-    text.binaryByte = static_cast<unsigned char>(*at);
+    text.binaryAt = at;
+    text.binaryByte = static_cast<unsigned char>(kept[at]);
   }
   text.escapeAt = kept.find('\x1B');
   return text;

@@ -67,6 +67,15 @@ TEST(SaveFixedPoint, SecondLoadAndSaveChangeNothingOrTheFirstLoadRefuses) {
       {"broken EUC-JP pair", Hex("A4 A2 09 B0 A1 80 0A"), ""},
       {"lead byte at a line end", "a\t" + Hex("82 A0 0A 62 09 82 0A"), ""},
       {"lone lead bytes of both codes", Hex("61 09 81 0A 62 09 F0 0A"), ""},
+      // Well-formed files: the save reorders the lines, and nothing may move
+      // on the next load. 😁 first, then 😀, where the save puts zz⇥😀 first.
+      {"characters beyond Shift_JIS",
+       Hex("F0 9F 98 81 09 71 0A F0 9F 98 80 09 70 0A") + "zz\t" + Hex("F0 9F 98 80 0A"), ""},
+      // ― (the Windows form of 81 5C) before — (nkf's).
+      {"both forms of a doubly mapped code",
+       "b\t" + Hex("E2 80 95 0A") + "aa\t" + Hex("E2 80 94 0A E2 80 94 09 63 0A"), ""},
+      // A backspace puts a\b⇥z between a and a⇥x.
+      {"backspace after a reading", "a\na\b\tz\na\tx\nbb\ty\n", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
