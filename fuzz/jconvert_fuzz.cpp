@@ -47,6 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::int32_t whole : {jc::ccAscii, jc::ccEuc, jc::ccSjis, jc::ccJis}) {
     Check(jc::ReadsWhole(text, whole) == jc::reference::ReadsWhole(text, whole));
   }
+  // What JIS carries comes back from it; JIS of ASCII alone holds no escape.
+  if (jc::JisCarriesWhole(text)) {
+    const std::string jis = jc::SjisToJis(text, jc::JisAscii::Ascii);
+    Check(jc::JisToSjis(jis) == text);
+    Check(jc::JisToSjis(jc::SjisToJis(text, jc::JisAscii::Roman)) == text);
+    if (jc::ReadsWhole(text, jc::ccAscii)) Check(jis == text);
+  }
   // A text that reads whole in one code is never detected as the other.
   if (jc::ReadsWhole(text, jc::ccEuc)) Check(code != jc::ccSjis);
   if (jc::ReadsWhole(text, jc::ccSjis)) Check(code != jc::ccEuc);

@@ -48,11 +48,14 @@ std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& tab
       return sjis;
     }
     case jc::ccJis:
-    case jc::ccJisOld:
-      whole(jc::ccJis);
+    case jc::ccJisOld: {
       format.jisAscii = jc::DetectJisAscii(bytes);
       format.jisKana = jc::DetectJisKana(bytes);
-      return jc::JisToSjis(bytes);
+      std::string sjis = jc::JisToSjis(bytes);
+      // What a save writes is the text's own JIS, read back the same.
+      if (readsWhole) *readsWhole = jc::JisCarriesWhole(sjis);
+      return sjis;
+    }
     default:
       // Shift_JIS, or undecided: its own text, not copied.
       whole(format.charCode);

@@ -35,9 +35,10 @@ struct FileFormat {
 // load: text that is neither UTF-8, EUC-JP nor JIS stays as it is. Throws
 // CharTableFull when the free codes run out. readsWhole, when given, says
 // whether every byte read as a whole character of the code found (as
-// DetectCharCode reads EUC-JP and Shift_JIS; UTF-8 is found only so; never
-// for JIS): then a save in the same code, whatever the order of its lines,
-// reads back as that code and the same characters.
+// DetectCharCode reads EUC-JP and Shift_JIS; UTF-8 is found only so; for
+// JIS, whether JIS carries every character read, JisCarriesWhole): then a
+// save in the same code, whatever the order of its lines, reads back as that
+// code and the same characters.
 std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& table,
                            bool* readsWhole = nullptr);
 

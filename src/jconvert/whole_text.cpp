@@ -154,6 +154,51 @@ bool WholeSjis(const std::uint8_t* s, std::size_t n) {
   return !r.inside;
 }
 
+bool JisCarries(const std::uint8_t* s, std::size_t n) {
+  std::size_t i = 0;
+  bool inside = false;  // byte i is a second byte
+#if defined(YOMIKU_JCONVERT_SSE2)
+  namespace sd = detail::simd;
+  unsigned carry = 0;
+  while (i + 16 <= n) {
+    const sd::V v = sd::Load(s + i);
+    const unsigned high = sd::Mask(v);
+    // Single bytes: printable ASCII, TAB, LF and CR.
+    const unsigned single =
+        sd::Mask(_mm_or_si128(_mm_or_si128(sd::InRange<0x20, 0x7E>(v), sd::Equal(v, 0x09)),
+                              _mm_or_si128(sd::Equal(v, 0x0A), sd::Equal(v, 0x0D))));
+    if (high == 0 && carry == 0) {
+      if (single != 0xFFFF) return false;
+      i += 16;
+      continue;
+    }
+    const unsigned firsts =
+        sd::Mask(_mm_or_si128(sd::InRange<0x81, 0x9F>(v), sd::InRange<0xE0, 0xEF>(v)));
+    const unsigned leads = sd::RunLeads16(firsts & ~carry);
+    const unsigned seconds = ((leads << 1) | carry) & 0xFFFF;
+    const unsigned secondOk =
+        sd::Mask(_mm_or_si128(sd::InRange<0x40, 0x7E>(v), sd::InRange<0x80, 0xFC>(v)));
+    if ((seconds & ~secondOk) != 0) return false;
+    if ((~leads & ~seconds & ~single & 0xFFFF) != 0) return false;
+    carry = (leads >> 15) & 1;
+    i += 16;
+  }
+  inside = carry != 0;
+#endif
+  for (; i < n; ++i) {
+    const std::uint8_t b = s[i];
+    if (inside) {
+      inside = false;
+      if (!(In(b, 0x40, 0x7E) || In(b, 0x80, 0xFC))) return false;
+    } else if (In(b, 0x81, 0x9F) || In(b, 0xE0, 0xEF)) {
+      inside = true;
+    } else if (!(In(b, 0x20, 0x7E) || b == 0x09 || b == 0x0A || b == 0x0D)) {
+      return false;
+    }
+  }
+  return !inside;
+}
+
 bool NoEightBit(const std::uint8_t* s, std::size_t n) {
   std::size_t i = 0;
 #if defined(YOMIKU_JCONVERT_SSE2)
@@ -195,6 +240,10 @@ std::size_t FindBinaryByte(std::string_view text) {
     if (s[i] < 0x08 || s[i] == 0xFF) return i;
   }
   return std::string_view::npos;
+}
+
+bool JisCarriesWhole(std::string_view sjis) {
+  return JisCarries(detail::Bytes(sjis), sjis.size());
 }
 
 bool ReadsWhole(std::string_view text, std::int32_t code) {

@@ -24,4 +24,11 @@ std::size_t FindBinaryByte(std::string_view text);
 // code.
 bool ReadsWhole(std::string_view text, std::int32_t code);
 
+// Whether JIS holds every character of the Shift_JIS text sjis, so that
+// SjisToJis and JisToSjis give it back unchanged whatever its lines' order:
+// printable ASCII, TAB, CR and LF, and pairs of first bytes 0x81-0x9F or
+// 0xE0-0xEF (the 94 rows of JIS X 0208) with second bytes 0x40-0x7E or
+// 0x80-0xFC. No half-width katakana, no other control byte.
+bool JisCarriesWhole(std::string_view sjis);
+
 }  // namespace yomiku::jconvert

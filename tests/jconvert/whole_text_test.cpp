@@ -96,6 +96,43 @@ TEST(ReadsWhole, AgreesWithThePlainReadingAtEveryPlaceOfAPair) {
   }
 }
 
+TEST(JisCarriesWhole, PrintableAsciiAndTheRowsOfJisX0208) {
+  const struct {
+    const char* sjis;
+    bool carried;
+  } cases[] = {
+      {"", true},
+      {"61 09 7E 0D 0A 20", true},
+      {"82 A0 09 88 9F 0A EA A4 EF FC", true},  // あ 亜 熙 and row 94
+      {"81 40 81 7E 81 80", true},
+      {"7F", false},        // DEL
+      {"1B 24 42", false},  // an escape of the text itself
+      {"0E", false},        // SO
+      {"08", false},        // backspace
+      {"B1", false},        // half-width katakana ｱ
+      {"FA 40", false},     // IBM extension, beyond row 94
+      {"F0 40", false},     // user-defined
+      {"82 7F", false},     // no second byte
+      {"82 0A", false},     // cut by a line break
+      {"82", false},        // cut by the end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sjis);
+    const std::string text = Hex(c.sjis);
+    // Alone and after 15 and 31 bytes of あ, where the sixteen-byte steps
+    // carry a pair from one step to the next.
+    for (const std::string& around : {text, std::string(15, 'x') + text,
+                                      Hex("82 A0 82 A0 82 A0 82 A0 82 A0 82 A0 82 A0 82 A0 82") +
+                                          Hex("A0 ") + text + "\n" + std::string(17, 'y')}) {
+      EXPECT_EQ(OnExactCopy(around, [](std::string_view v) { return JisCarriesWhole(v); }),
+                c.carried);
+    }
+    if (c.carried) {
+      EXPECT_EQ(JisToSjis(SjisToJis(text, JisAscii::Ascii)), text);
+    }
+  }
+}
+
 TEST(FindBinaryByte, FirstByteBelowBackspaceOrFF) {
   const struct {
     std::string text;
