@@ -18,8 +18,13 @@ std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& tab
   format = FileFormat{};
   format.returnCode = jc::DetectReturnCode(bytes);
   format.charCode = jc::DetectFileCharCode(bytes);
+  // A SO (shift out) that a save puts first may begin JIS half-width
+  // katakana to the next detection.
   const auto whole = [&](std::int32_t code) {
-    if (readsWhole) *readsWhole = code == jc::ccUtf8 || jc::ReadsWhole(bytes, code);
+    if (readsWhole) {
+      *readsWhole = code == jc::ccUtf8 ||
+                    (jc::ReadsWhole(bytes, code) && bytes.find('\x0E') == std::string::npos);
+    }
   };
   switch (format.charCode) {
     case jc::ccUtf8: {
