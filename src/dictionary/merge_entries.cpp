@@ -100,24 +100,14 @@ std::uint64_t PrefixKey(std::string_view reading) {
   return key;
 }
 
-// A line to be read in reading order: its reading found once, not once per
-// comparison, and its first bytes as a number, which decide most comparisons.
+// A line to be read in reading order: its reading's length found once, not
+// once per comparison, and its first bytes as a number, which decide most
+// comparisons. Sixteen bytes: the sort moves these and a buffer as large.
 struct Keyed {
   std::uint64_t prefix;
-  std::string_view reading;  // at the line's start
-  std::int32_t index;        // of the line in its list
-  std::uint32_t size;        // of the whole line
+  std::uint32_t index;  // of the line in its list
+  std::uint32_t readingSize;
 };
-
-// A stable sort: the lines of one reading keep their order. A merge sort,
-// since SKK's lines come in long runs, half of them backwards, which drive a
-// quicksort to its worst.
-void SortKeyed(std::vector<Keyed>& order) {
-  std::stable_sort(order.begin(), order.end(), [](const Keyed& a, const Keyed& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return CompareReadings(a.reading, b.reading) < 0;
-  });
-}
 
 // A list read in reading order, the lines of one reading in list order. A
 // list straight from a load is in that order already and is read as it is;
@@ -134,21 +124,28 @@ class Source {
       const std::int32_t n = list.count();
       order_.reserve(static_cast<std::size_t>(n));
       for (std::int32_t i = 0; i < n; ++i) {
-        const std::string_view line = list.line(i);
-        const std::string_view reading = LineReading(line);
-        order_.push_back({PrefixKey(reading), reading, i, static_cast<std::uint32_t>(line.size())});
+        const std::string_view reading = LineReading(list.line(i));
+        order_.push_back({PrefixKey(reading), static_cast<std::uint32_t>(i),
+                          static_cast<std::uint32_t>(reading.size())});
       }
-      SortKeyed(order_);
+      sort();
     }
     settle();
   }
 
-  // The lines of order, sorted here; each reading lies at its line's start.
-  Source(std::vector<Keyed> order, bool fromBase)
-      : count_(static_cast<std::int32_t>(order.size())),
-        fromBase_(fromBase),
-        order_(std::move(order)) {
-    SortKeyed(order_);
+  // The lines of text, sorted here.
+  Source(std::string_view text, const std::vector<TextLine>& lines, bool fromBase)
+      : text_(text),
+        textLines_(&lines),
+        count_(static_cast<std::int32_t>(lines.size())),
+        fromBase_(fromBase) {
+    order_.reserve(lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const TextLine& line = lines[k];
+      order_.push_back({PrefixKey(text.substr(line.offset, line.readingSize)),
+                        static_cast<std::uint32_t>(k), line.readingSize});
+    }
+    sort();
     settle();
   }
 
@@ -168,6 +165,25 @@ class Source {
   }
 
  private:
+  std::string_view lineAt(std::uint32_t index) const {
+    if (textLines_ == nullptr) return list_->line(static_cast<std::int32_t>(index));
+    const TextLine& line = (*textLines_)[index];
+    return text_.substr(line.offset, line.size);
+  }
+  std::string_view readingOf(const Keyed& keyed) const {
+    return {lineAt(keyed.index).data(), keyed.readingSize};
+  }
+
+  // A stable sort: the lines of one reading keep their order. A merge sort,
+  // since SKK's lines come in long runs, half of them backwards, which drive
+  // a quicksort to its worst.
+  void sort() {
+    std::stable_sort(order_.begin(), order_.end(), [this](const Keyed& a, const Keyed& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      return CompareReadings(readingOf(a), readingOf(b)) < 0;
+    });
+  }
+
   void settle() {
     if (done()) return;
     const std::string_view before = headReading_;
@@ -182,18 +198,20 @@ class Source {
     } else {
       // Sorted, the lines are read in no order of memory at all.
       const auto k = static_cast<std::size_t>(at_);
-      if (k + 8 < order_.size()) __builtin_prefetch(order_[k + 8].reading.data());
+      if (k + 8 < order_.size()) __builtin_prefetch(lineAt(order_[k + 8].index).data());
       const Keyed& keyed = order_[k];
-      headIndex_ = keyed.index;
-      head_ = std::string_view(keyed.reading.data(), keyed.size);
-      headReading_ = keyed.reading;
+      headIndex_ = static_cast<std::int32_t>(keyed.index);
+      head_ = lineAt(keyed.index);
+      headReading_ = head_.substr(0, keyed.readingSize);
       step_ = k == 0 || order_[k - 1].prefix != keyed.prefix
                   ? -1
                   : CompareReadings(before, headReading_);
     }
   }
 
-  const EntryList* list_ = nullptr;  // null: the lines of order_
+  const EntryList* list_ = nullptr;  // null: the lines of text_
+  std::string_view text_;
+  const std::vector<TextLine>* textLines_ = nullptr;
   std::int32_t count_;
   bool fromBase_;
   std::vector<Keyed> order_;  // empty: the list's own order
@@ -357,6 +375,8 @@ MergeResult MergeSources(std::vector<Source>& sources, std::size_t bytes, std::s
         merged.add(words.line(reading, buffer));
         words.start();
       });
+  // The sorts' tables go before the list is made of the lines.
+  sources.clear();
   if (!inOrder) return {};
   result.entries = merged.finish();
   return result;
@@ -395,17 +415,12 @@ EntryList MergedEntries(const EntryList& base, const std::vector<const EntryList
 }
 
 EntryList JoinLines(std::string_view text, const std::vector<TextLine>& lines) {
-  std::vector<Keyed> order;
-  order.reserve(lines.size());
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const TextLine& line = lines[k];
-    const std::string_view reading = text.substr(line.offset, line.readingSize);
-    order.push_back({PrefixKey(reading), reading, static_cast<std::int32_t>(k), line.size});
-  }
   std::vector<Source> sources;
-  sources.emplace_back(std::move(order), false);
+  sources.emplace_back(text, lines, false);
   bool inOrder = true;
-  return std::move(MergeSources(sources, text.size(), lines.size(), false, inOrder).entries);
+  // The lines with a line end each: a builder that grows copies its text.
+  return std::move(
+      MergeSources(sources, text.size() + lines.size(), lines.size(), false, inOrder).entries);
 }
 
 EntryList DiffEntries(const EntryList& base, const EntryList& mine) {
