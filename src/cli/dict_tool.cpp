@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "cli/arguments.h"
 #include "dictionary/cmigemo_check.h"
@@ -22,6 +23,7 @@
 #include "platform/byte_sink.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
+#include "platform/safe_file_writer.h"
 #include "platform/sjis_text.h"
 
 namespace yomiku::cli {
@@ -90,16 +92,70 @@ dict::ReadEntries readEntries(const std::string& name, Io& io) {
   return loadNamed(name, [&] { return dict::ReadEntriesOf(readDictionary(name, io)); });
 }
 
+// Holds what is written until all of it is there: a character the output's
+// code cannot hold, found in a later piece, must leave standard output
+// without a byte of it, as it leaves a file untouched.
+// Kept piece by piece, each at its own size: one text that grows would copy
+// itself and for a moment hold twice the output.
+class HeldSink : public platform::ByteSink {
+ public:
+  std::size_t write(std::string_view bytes) override {
+    pieces_.emplace_back(bytes);
+    return bytes.size();
+  }
+  void writeTo(platform::ByteSink& sink) {
+    for (std::string& piece : pieces_) {
+      if (sink.write(piece) != piece.size()) {
+        throw platform::EWriteError(std::string(u8"ストリームへの書き込みエラー"_sjis));
+      }
+      std::string().swap(piece);
+    }
+  }
+
+ private:
+  std::vector<std::string> pieces_;
+};
+
+// Bytes of the list's lines in each piece the output is converted in. The
+// save writer composes the whole text and converts it at once, which holds
+// two copies of the output (the second reserved at twice the size) beside
+// the list; a piece at a time, the output costs a piece. Every code converts
+// a line on its own (JIS is back in one-byte mode at each line end), so pieces
+// of whole lines convert as the whole text does; only the first piece gets
+// the byte-order mark.
+constexpr std::size_t kPieceBytes = 256 * 1024;
+
+void writePieces(const dict::TStringListLB& lines, const dict::FileFormat& format,
+                 const dict::CharTable& table, platform::ByteSink& sink) {
+  dict::FileFormat piece = format;
+  const std::int32_t n = lines.count();
+  for (std::int32_t i = 0; i < n;) {
+    std::vector<std::string_view> views;
+    for (std::size_t bytes = 0; i < n && (bytes < kPieceBytes || views.empty()); ++i) {
+      views.push_back(lines.line(i));
+      bytes += views.back().size() + 2;
+    }
+    dict::TStringListLB::Borrowing(std::move(views)).SaveToStreamLB(sink, piece, table);
+    piece.bom = false;
+  }
+}
+
 // The list is the editor's: a reading-only line gets its TAB, as on save.
 void writeDictionary(dict::EntryList& list, const Arguments& args, const dict::FileFormat& file,
                      const dict::CharTable& table, Io& io) {
   const dict::TStringListLB lines = dict::BuildSaveList(list, [](std::string_view) {});
   const dict::FileFormat format = dict::SaveFormat(file, args.charIndex, args.returnIndex);
   if (!args.output || *args.output == "-") {
+    HeldSink held;
+    writePieces(lines, format, table, held);
     StreamSink sink(io.out);
-    lines.SaveToStreamLB(sink, format, table);
+    held.writeTo(sink);
   } else {
-    lines.SaveToFileLB(*args.output, format, table);
+    // As the save writes a file (the old one stays whole whatever fails),
+    // a piece at a time.
+    platform::SafeFileWriter out(*args.output);
+    writePieces(lines, format, table, out);
+    out.commit();
   }
 }
 

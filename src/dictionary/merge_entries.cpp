@@ -384,11 +384,16 @@ MergeResult MergeSources(std::vector<Source>& sources, std::size_t bytes, std::s
 
 MergeResult Merge(const EntryList& base, const std::vector<const EntryList*>& others,
                   bool changes) {
-  std::size_t bytes = base.memoryBytes();
-  auto lines = static_cast<std::size_t>(base.count());
-  for (const EntryList* other : others) {
-    bytes += other->memoryBytes();
-    lines += static_cast<std::size_t>(other->count());
+  // What the merged text can take at most: every line once, with a TAB a
+  // reading-only line gains and its line end. The builder holds exactly
+  // that, which the result then keeps as its own.
+  std::size_t bytes = 0;
+  std::size_t lines = 0;
+  std::vector<const EntryList*> lists{&base};
+  lists.insert(lists.end(), others.begin(), others.end());
+  for (const EntryList* list : lists) {
+    for (std::int32_t i = 0; i < list->count(); ++i) bytes += list->line(i).size() + 2;
+    lines += static_cast<std::size_t>(list->count());
   }
   // A list straight from a load is in reading order and is read as it is;
   // should one turn out not to be, every list is read through a sort.

@@ -4,6 +4,11 @@
 
 #include "tests/support/file_faults.h"
 
+#include "dictionary/load_dictionary.h"
+#include "dictionary/save_order.h"
+#include "jconvert/unicode.h"
+#include "platform/byte_sink.h"
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,6 +101,70 @@ TEST(Convert, WritesTheFileNamedByO) {
   EXPECT_EQ(ReadBytes(folder / "out"), "ab\ty\nb\tx\n");
   // No temporary file is left beside it.
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"in", "out"}));
+}
+
+// The tool converts its output a piece of some 256 KiB at a time: a large
+// dictionary must come out byte for byte as the save writes it whole, in
+// every code (JIS with its half-width katakana, UTF-8 with its mark only at
+// the start), on standard output and through -o.
+TEST(Convert, ALargeDictionaryWrittenInPiecesIsWhatTheSaveWrites) {
+  TempFolder folder;
+  // ｱ is half-width; the emoji, beyond Shift_JIS, stands only far into the
+  // file, in a later piece.
+  const auto dictionaryWith = [](const char* late) {
+    std::string text(jconvert::kUtf8Bom);
+    for (int i = 0; i < 30000; ++i) {
+      text += "r" + std::to_string(i) + "\t" UTF8_A UTF8_LOVE "\t\xEF\xBD\xB1" +
+              (i == 25000 ? late : "x") + "\r\n";
+    }
+    return text;
+  };
+  struct Sink : platform::ByteSink {
+    std::string bytes;
+    std::size_t write(std::string_view b) override {
+      bytes += b;
+      return b.size();
+    }
+  };
+  const struct {
+    const char* late;
+    const char* code;
+    std::int32_t charIndex;
+    bool refused;
+  } cases[] = {
+      {"y", "jis", 3, false},
+      {"y", "sjis", 1, false},
+      {UTF8_SMILE, "utf-8", 4, false},
+      {UTF8_SMILE, "euc", 2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string text = dictionaryWith(c.late);
+    WriteBytes(folder / "in", text);
+    std::filesystem::remove(folder / "out");
+    std::vector<std::string> args = {"convert", (folder / "in").string(), "--code", c.code};
+    const ToolRun run = RunTool(args);
+    args.insert(args.end(), {"-o", (folder / "out").string()});
+    const ToolRun toFile = RunTool(args);
+    if (c.refused) {
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(toFile.status, 2);
+      EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+      continue;
+    }
+    dictionary::LoadedDictionary loaded = dictionary::LoadDictionary(text, nullptr, nullptr);
+    const dictionary::TStringListLB lines = dictionary::BuildSaveList(loaded.entries, nullptr);
+    Sink whole;
+    lines.SaveToStreamLB(whole, dictionary::SaveFormat(loaded.format, c.charIndex, 0),
+                         loaded.table);
+    // Pieces of 256 KiB: several.
+    ASSERT_GT(whole.bytes.size(), 300'000u);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out == whole.bytes);
+    EXPECT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_TRUE(ReadBytes(folder / "out") == whole.bytes);
+  }
 }
 
 TEST(Merge, EveryReadingOnceInTheBasesCodeAndLineBreaks) {
