@@ -23,7 +23,6 @@
 #include "platform/byte_sink.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
-#include "platform/safe_file_writer.h"
 #include "platform/sjis_text.h"
 
 namespace yomiku::cli {
@@ -116,19 +115,22 @@ class HeldSink : public platform::ByteSink {
   std::vector<std::string> pieces_;
 };
 
-// Bytes of the list's lines in each piece the output is converted in. The
-// save writer composes the whole text and converts it at once, which holds
-// two copies of the output (the second reserved at twice the size) beside
-// the list; a piece at a time, the output costs a piece. Every code converts
-// a line on its own (JIS is back in one-byte mode at each line end), so pieces
-// of whole lines convert as the whole text does; only the first piece gets
-// the byte-order mark.
+// Bytes of the list's lines in each piece standard output is converted in.
+// The stream writer composes the whole text and converts it at once, which
+// holds two copies of the output (the second reserved at twice the size)
+// beside the list; a piece at a time, the output costs a piece and what is
+// held of it. Every code converts a line on its own (JIS is back in one-byte
+// mode at each line end), so pieces of whole lines convert as the whole text
+// does; only the first piece gets the byte-order mark.
 constexpr std::size_t kPieceBytes = 256 * 1024;
 
 void writePieces(const dict::TStringListLB& lines, const dict::FileFormat& format,
                  const dict::CharTable& table, platform::ByteSink& sink) {
-  dict::FileFormat piece = format;
   const std::int32_t n = lines.count();
+  // An empty list writes what the writer writes for it: a UTF-8 mark alone,
+  // or nothing.
+  if (n == 0) lines.SaveToStreamLB(sink, format, table);
+  dict::FileFormat piece = format;
   for (std::int32_t i = 0; i < n;) {
     std::vector<std::string_view> views;
     for (std::size_t bytes = 0; i < n && (bytes < kPieceBytes || views.empty()); ++i) {
@@ -151,11 +153,8 @@ void writeDictionary(dict::EntryList& list, const Arguments& args, const dict::F
     StreamSink sink(io.out);
     held.writeTo(sink);
   } else {
-    // As the save writes a file (the old one stays whole whatever fails),
-    // a piece at a time.
-    platform::SafeFileWriter out(*args.output);
-    writePieces(lines, format, table, out);
-    out.commit();
+    // The file writer works in pieces of its own.
+    lines.SaveToFileLB(*args.output, format, table);
   }
 }
 

@@ -77,6 +77,7 @@ TEST(Convert, LoadsAndSavesAsTheEditorDoes) {
        UTF8_A "\t" UTF8_SMILE "\n",
        UTF8_A "\t" UTF8_SMILE "\n"},
       {"an empty file", {}, "", ""},
+      {"a UTF-8 mark alone stays", {}, "\xEF\xBB\xBF", "\xEF\xBB\xBF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
