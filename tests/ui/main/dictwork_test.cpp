@@ -274,6 +274,18 @@ TEST_F(DictWorkTest, ImportKeepsThePageAndTheSelectedEntry) {
   }
 }
 
+TEST_F(DictWorkTest, ImportIntoAWindowWithNoDictionaryAndBack) {
+  EXPECT_EQ(import("b\ty\na\tx\n"), Lines{imported(u8"読み 2 件、単語 2 語を追加"_sjis)});
+  EXPECT_EQ(LinesOf(*form->dictList), (Lines{"a\tx", "b\ty"}));
+  EXPECT_EQ(form->wordsYomiListView->rows(), 2);
+  form->UndoMenuItem->trigger();
+  EXPECT_TRUE(form->dictList->empty());
+  EXPECT_EQ(form->wordsYomiListView->rows(), 0);
+  form->RedoMenuItem->trigger();
+  EXPECT_EQ(form->wordsYomiListView->rows(), 2);
+  EXPECT_TRUE(services.errors.empty());
+}
+
 TEST_F(DictWorkTest, ImportBringsTheOtherFilesCharactersBeyondShiftJis) {
   open(Hex("E3 81 82 09 F0 9F 98 80 0A"));    // あ⇥😀 in UTF-8
   import(Hex("E3 81 84 09 F0 9F 8D A3 0A"));  // い⇥🍣: another emoji, the same free code
