@@ -17,6 +17,11 @@ class FakeUiServices : public yomiku::platform::UiServices {
     ++openDialogs;
     return pop(openAnswers);
   }
+  // Answered from the same queue as the open dialog.
+  std::optional<std::filesystem::path> openImportFile(QWidget*) override {
+    ++importDialogs;
+    return pop(openAnswers);
+  }
   std::optional<std::filesystem::path> saveDictionaryFile(
       QWidget*, const std::filesystem::path& start) override {
     ++saveDialogs;
@@ -73,6 +78,7 @@ class FakeUiServices : public yomiku::platform::UiServices {
   std::deque<std::optional<QString>> textAnswers;
 
   int openDialogs = 0;
+  int importDialogs = 0;
   int saveDialogs = 0;
   std::vector<std::filesystem::path> saveStarts;
   std::vector<QString> confirmations;

@@ -60,6 +60,21 @@ std::optional<std::filesystem::path> QtUiServices::openDictionaryFile(QWidget* p
   return chosenPath(dialog.selectedFiles().constFirst());
 }
 
+std::optional<std::filesystem::path> QtUiServices::openImportFile(QWidget* parent) {
+  QFileDialog dialog(parent, ToQString(u8"辞書を取り込む"_sjis));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // SKK's dictionaries are named SKK-JISYO.L and the like, which the
+  // migemo-dict filter would hide.
+  dialog.setNameFilter(
+      ToQString(u8"Migemo辞書・SKK辞書(migemo-dict *.migemo-dict SKK-JISYO*)"_sjis) +
+      QStringLiteral(";;") + ToQString(u8"すべてのファイル(*.*) (*)"_sjis));
+  dialog.setOption(QFileDialog::ReadOnly, false);
+  dialog.setSizeGripEnabled(false);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return chosenPath(dialog.selectedFiles().constFirst());
+}
+
 std::optional<std::filesystem::path> QtUiServices::saveDictionaryFile(
     QWidget* parent, const std::filesystem::path& start) {
   QFileDialog dialog(parent);

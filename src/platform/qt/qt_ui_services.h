@@ -8,6 +8,7 @@ namespace yomiku::platform {
 class QtUiServices : public UiServices {
  public:
   std::optional<std::filesystem::path> openDictionaryFile(QWidget* parent) override;
+  std::optional<std::filesystem::path> openImportFile(QWidget* parent) override;
   std::optional<std::filesystem::path> saveDictionaryFile(
       QWidget* parent, const std::filesystem::path& start) override;
   bool confirm(QWidget* parent, const QString& text) override;

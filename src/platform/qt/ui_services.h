@@ -20,6 +20,9 @@ class UiServices {
   // The dictionary dialogs: the first filter shows only files named exactly
   // migemo-dict, the second every file. Nothing when the user cancels.
   virtual std::optional<std::filesystem::path> openDictionaryFile(QWidget* parent) = 0;
+  // The file to take into the loaded dictionary, captioned "辞書を取り込む":
+  // a migemo-dict, an SKK dictionary (SKK-JISYO.*) or any file.
+  virtual std::optional<std::filesystem::path> openImportFile(QWidget* parent) = 0;
   // Asks before overwriting an existing file. Starts in the folder of start
   // with its name filled in, or where the platform leaves it when start is
   // empty.

@@ -258,7 +258,7 @@ void TmainForm::FindNextWordMenuItemClick() {
 }
 
 void TmainForm::ImportMenuItemClick() {
-  const std::optional<std::filesystem::path> file = services.openDictionaryFile(this);
+  const std::optional<std::filesystem::path> file = services.openImportFile(this);
   if (!file) return;
   const std::string shown = yomiku::platform::PathForMessage(*file);
   const yomiku::platform::BusyCursor busy(services);

@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
@@ -75,6 +77,58 @@ TEST(QtUiServices, BoxesAreCaptionedExactly) {
     EXPECT_EQ(seen.text, text);
     EXPECT_EQ(answer, c.answer);
   }
+}
+
+// Runs show and hands the modal dialog of type Dialog to answer once it is up.
+template <typename Dialog>
+bool answerDialog(const std::function<void()>& show, const std::function<void(Dialog&)>& answer) {
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    shown = true;
+    answer(*dialog);
+  });
+  show();
+  return shown;
+}
+
+TEST(QtUiServices, TextQuestionOffersItsTextAndGivesTheAnswer) {
+  QtUiServices services;
+  const auto ask = [&](std::optional<QString>& answer) {
+    return [&] {
+      answer = services.askText(nullptr, QStringLiteral("title"), QStringLiteral("label"),
+                                QStringLiteral("initial"));
+    };
+  };
+  std::optional<QString> answer;
+  ASSERT_TRUE(answerDialog<QInputDialog>(ask(answer), [](QInputDialog& box) {
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("title"));
+    EXPECT_EQ(box.labelText(), QStringLiteral("label"));
+    EXPECT_EQ(box.textValue(), QStringLiteral("initial"));
+    box.setTextValue(QStringLiteral("typed"));
+    box.accept();
+  }));
+  EXPECT_EQ(answer, QStringLiteral("typed"));
+  ASSERT_TRUE(answerDialog<QInputDialog>(ask(answer), [](QInputDialog& box) { box.reject(); }));
+  EXPECT_EQ(answer, std::nullopt);
+}
+
+TEST(QtUiServices, ImportDialogShowsSkkDictionariesToo) {
+  QtUiServices services;
+  std::optional<std::filesystem::path> chosen = std::filesystem::path("unset");
+  ASSERT_TRUE(answerDialog<QFileDialog>(
+      [&] { chosen = services.openImportFile(nullptr); },
+      [](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), ToQString(u8"辞書を取り込む"_sjis));
+        const QStringList filters = dialog.nameFilters();
+        ASSERT_EQ(filters.size(), 2);
+        for (const char* pattern : {"migemo-dict", "SKK-JISYO*"}) {
+          EXPECT_TRUE(filters[0].contains(QString::fromLatin1(pattern))) << pattern;
+        }
+        dialog.reject();
+      }));
+  EXPECT_EQ(chosen, std::nullopt);
 }
 
 }  // namespace

@@ -193,6 +193,7 @@ TEST_F(DictWorkTest, ImportMergesAFileOfAnotherCodeAsOneEditThatUndoes) {
   EXPECT_EQ(LinesOf(*form->dictList), merged);
   EXPECT_TRUE(form->IsModified());
   EXPECT_EQ(form->undoStack->count(), 1);
+  EXPECT_EQ(services.importDialogs, 1);
   EXPECT_EQ(form->UndoMenuItem->text(), ToQString(u8"元に戻す: 辞書の取り込み(&U)"_sjis));
 
   form->UndoMenuItem->trigger();
