@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QUndoStack>
 
 #include "dictionary/cmigemo_check.h"
@@ -14,6 +15,7 @@
 #include "tests/jconvert/hex.h"
 #include "tests/support/entry_lines.h"
 #include "tests/support/forms_fixture.h"
+#include "tests/support/key_input.h"
 
 using namespace yomiku::literals;
 using yomiku::jconvert::test::Hex;
@@ -176,6 +178,19 @@ TEST_F(DictWorkTest, FindWordTakesNoTextItCannotSearchFor) {
   form->FindNextWordMenuItem->trigger();
   EXPECT_EQ(services.textQuestions.size(), asked + 1);
   EXPECT_EQ(selectedCaption(), "b");
+}
+
+TEST_F(DictWorkTest, CtrlFAndF3WorkFromTheBoxesAndLists) {
+  ASSERT_TRUE(ShowActive(form));
+  put({"a\tx", "b\tx", "c\tx"});
+  services.textAnswers.emplace_back(QStringLiteral("x"));
+  QTest::keyClick(form->searchEdit, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(services.textQuestions.size(), 1u);
+  EXPECT_EQ(selectedCaption(), "a");
+  QTest::keyClick(form->wordsListBox, Qt::Key_F3);
+  EXPECT_EQ(selectedCaption(), "b");
+  QTest::keyClick(form->registEdit, Qt::Key_F3);
+  EXPECT_EQ(selectedCaption(), "c");
 }
 
 // --- taking in another dictionary ---
