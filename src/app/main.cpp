@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/settings_location.h"
 #include "ui/config/config_form.h"
 #include "ui/main/main_form.h"
+#include "ui/main/preloaded_dictionary.h"
 
 using yomiku::app::CommandLine;
 
@@ -89,6 +91,9 @@ int main(int argc, char* argv[]) {
     print(line.output, stderr);
     return 2;
   }
+  // The file is read and loaded while the window is made.
+  std::optional<PreloadedDictionary> preloaded;
+  if (line.file) preloaded.emplace(*line.file);
   yomiku::platform::InstallFontSubstitutions();
   yomiku::platform::QtUiServices services;
 
@@ -107,7 +112,8 @@ int main(int argc, char* argv[]) {
   mainForm->show();
   if (line.file) {
     // Once the window is up, so that an error box has it to stand on.
-    QTimer::singleShot(0, mainForm, [file = *line.file] { mainForm->OpenGivenFile(file); });
+    QTimer::singleShot(0, mainForm,
+                       [&preloaded] { mainForm->OpenGivenFile(preloaded->file(), &*preloaded); });
   }
   const int result = QApplication::exec();
   delete configForm;

@@ -44,6 +44,7 @@ class QPushButton;
 class QSplitter;
 class QUndoStack;
 class QWidget;
+class PreloadedDictionary;
 
 namespace yomiku::platform {
 class IniFile;
@@ -125,11 +126,14 @@ class TmainForm : public QMainWindow {
   // --- loading and saving ---
   void FileOpenMenuItemClick();
   void SaveMenuItemClick();
-  // What "ファイルを読み込む(&O)" does once its dialog has named file.
-  void LoadDictionaryFile(const std::filesystem::path& file);
+  // What "ファイルを読み込む(&O)" does once its dialog has named file; with
+  // preloaded (file read and loaded from the program's start) it takes that
+  // result instead of reading file again.
+  void LoadDictionaryFile(const std::filesystem::path& file,
+                          PreloadedDictionary* preloaded = nullptr);
   // A file named on the command line or dropped on the window; an error is
   // shown in the error box, as for a menu command.
-  void OpenGivenFile(const std::filesystem::path& file);
+  void OpenGivenFile(const std::filesystem::path& file, PreloadedDictionary* preloaded = nullptr);
   // The file last loaded or saved, where the save dialog starts; empty
   // before the first.
   std::filesystem::path currentFile;

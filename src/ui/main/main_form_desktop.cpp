@@ -18,10 +18,10 @@ void TmainForm::installDesktopHandlers() {
   fixWordsButton->setShortcut(QKeySequence());
 }
 
-void TmainForm::OpenGivenFile(const std::filesystem::path& file) {
+void TmainForm::OpenGivenFile(const std::filesystem::path& file, PreloadedDictionary* preloaded) {
   // Called from the event loop, not from a menu: the guard is its own.
   guarded([&] {
     if (!MaySafelyDiscard()) return;
-    LoadDictionaryFile(file);
+    LoadDictionaryFile(file, preloaded);
   });
 }

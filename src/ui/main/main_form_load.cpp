@@ -12,6 +12,7 @@
 #include "platform/qt/sjis_qstring.h"
 #include "ui/main/debug_pass_log.h"
 #include "ui/main/main_form.h"
+#include "ui/main/preloaded_dictionary.h"
 
 using namespace yomiku::literals;
 
@@ -22,15 +23,23 @@ void TmainForm::FileOpenMenuItemClick() {
   LoadDictionaryFile(*path);
 }
 
-void TmainForm::LoadDictionaryFile(const std::filesystem::path& file) {
+void TmainForm::LoadDictionaryFile(const std::filesystem::path& file,
+                                   PreloadedDictionary* preloaded) {
   DebugOut(u8"ファイル読み込み中"_sjis);
   const yomiku::platform::BusyCursor busy(services);
 
   // Reading and loading each run as long work, so that the window repaints
-  // meanwhile; the pane shows the read's end as soon as it is over.
+  // meanwhile; the pane shows the read's end as soon as it is over. A
+  // preloaded file is waited for the same way.
   const QString working = yomiku::platform::ToQString(u8"辞書を読み込んでいます"_sjis);
   std::string bytes;
-  services.runLongWork(this, working, [&] { bytes = yomiku::platform::ReadWholeFile(file); });
+  services.runLongWork(this, working, [&] {
+    if (preloaded) {
+      preloaded->wait();
+    } else {
+      bytes = yomiku::platform::ReadWholeFile(file);
+    }
+  });
   DebugOut(u8"完了"_sjis);
 
   // The new list is built apart, so that a load that fails part-way (too
@@ -38,10 +47,14 @@ void TmainForm::LoadDictionaryFile(const std::filesystem::path& file) {
   yomiku::dictionary::LoadedDictionary loaded;
   try {
     DebugPassLog pass(*this);
-    services.runLongWork(this, working, [&] {
-      loaded =
-          yomiku::dictionary::LoadDictionary(std::move(bytes), pass.logger(), pass.beepQuestion());
-    });
+    if (preloaded) {
+      loaded = preloaded->take(pass.logger(), pass.beepQuestion());
+    } else {
+      services.runLongWork(this, working, [&] {
+        loaded = yomiku::dictionary::LoadDictionary(std::move(bytes), pass.logger(),
+                                                    pass.beepQuestion());
+      });
+    }
   } catch (const std::length_error&) {
     throw yomiku::platform::EConvertError(yomiku::platform::FormatMessage(
         u8"ファイル %s は大きすぎて読み込めません"_sjis, yomiku::platform::PathForMessage(file)));

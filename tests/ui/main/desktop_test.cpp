@@ -20,6 +20,7 @@
 #include "tests/support/entry_lines.h"
 #include "tests/support/forms_fixture.h"
 #include "tests/support/key_input.h"
+#include "ui/main/preloaded_dictionary.h"
 
 using namespace yomiku::literals;
 using Lines = std::vector<std::string>;
@@ -102,6 +103,48 @@ TEST_F(DesktopTest, GivenFileThatCannotBeReadLeavesTheWindowAsItWas) {
           u8"ファイル %s は開けません"_sjis, yomiku::platform::PathForMessage(missing)))));
   EXPECT_EQ(entries(), Lines{"a\tx"});
   EXPECT_EQ(form->currentFile, scratch / "migemo-dict");
+}
+
+// A file named on the command line is read and loaded while the window is
+// made; taking that result leaves the window as opening the file would, the
+// pane's lines, the beep and a failure's message included.
+TEST_F(DesktopTest, PreloadedFileOpensAsTheFileItself) {
+  const auto file = write("migemo-dict", "b\ty\n\na\tx\na\tz\n");
+  form->OpenGivenFile(file);
+  const Lines opened = entries();
+  const QString pane = form->forDebugMemo->toPlainText();
+  const int beeps = services.questionBeeps;
+  ASSERT_EQ(opened, (Lines{"a\tx\tz", "b\ty"}));
+  ASSERT_GT(beeps, 0);
+
+  form->forDebugMemo->clear();
+  form->dictList->clear();
+  PreloadedDictionary preloaded(file);
+  form->OpenGivenFile(file, &preloaded);
+  EXPECT_EQ(entries(), opened);
+  EXPECT_EQ(form->forDebugMemo->toPlainText(), pane);
+  EXPECT_EQ(services.questionBeeps, 2 * beeps);
+  EXPECT_EQ(form->currentFile, file);
+  EXPECT_FALSE(form->dictList->modified());
+
+  const std::filesystem::path missing = scratch / "missing-dict";
+  PreloadedDictionary absent(missing);
+  form->OpenGivenFile(missing, &absent);
+  ASSERT_EQ(services.errors.size(), 1u);
+  EXPECT_EQ(
+      services.errors[0],
+      yomiku::platform::ToQString(yomiku::platform::ErrorBoxText(yomiku::platform::FormatMessage(
+          u8"ファイル %s は開けません"_sjis, yomiku::platform::PathForMessage(missing)))));
+  EXPECT_EQ(entries(), opened);
+
+  // A file of no text the load refuses, with the message of the open.
+  const auto binary = write("binary-dict", std::string("\0\0\x01\x02", 4));
+  form->OpenGivenFile(binary);
+  PreloadedDictionary refused(binary);
+  form->OpenGivenFile(binary, &refused);
+  ASSERT_EQ(services.errors.size(), 3u);
+  EXPECT_EQ(services.errors[2], services.errors[1]);
+  EXPECT_EQ(entries(), opened);
 }
 
 TEST_F(DesktopTest, SaveDialogStartsAtTheFileLastLoadedOrSaved) {
