@@ -4,6 +4,7 @@
 // over the dictionary core, which yomiku-dict uses too, so that the window
 // and the command line give the same bytes.
 #include <QAction>
+#include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "dictionary/cmigemo_check.h"
 #include "dictionary/edit_step.h"
@@ -30,6 +32,7 @@
 #include "platform/errors.h"
 #include "platform/file_io.h"
 #include "platform/qt/sjis_qstring.h"
+#include "ui/config/config_form.h"
 #include "ui/main/main_form.h"
 
 using namespace yomiku::literals;
@@ -176,6 +179,24 @@ void ShowSameEntries(TmainForm& form, const PageView& before, const std::string&
     form.wordsListBox->setItems({});
     form.yomiCaptionPanel->clear();
   }
+}
+
+// The problems of the file the save would write now, by the save settings
+// as they stand: its byte-order mark and its line breaks.
+std::vector<dict::Problem> SaveFormProblems(const TmainForm& form) {
+  dict::FileFormat file = form.fileFormat;
+  file.charCode = form.charCode;
+  file.returnCode = form.returnCode;
+  const dict::FileFormat saved = dict::SaveFormat(
+      file, configForm != nullptr ? configForm->CharCodeComboBox->currentIndex() : 0,
+      configForm != nullptr ? configForm->ReturnCodeComboBox->currentIndex() : 0);
+  std::vector<dict::Problem> problems;
+  if (saved.charCode == yomiku::jconvert::ccUtf8 && saved.bom) {
+    problems.push_back(dict::Problem::ByteOrderMark);
+  }
+  if (saved.returnCode == yomiku::jconvert::rcCrLf) problems.push_back(dict::Problem::CrLfBreaks);
+  if (saved.returnCode == yomiku::jconvert::rcCr) problems.push_back(dict::Problem::CrBreaks);
+  return problems;
 }
 
 std::string bracketed(std::string_view text, std::string_view rest) {
@@ -362,6 +383,11 @@ void TmainForm::CheckDictionaryMenuItemClick() {
       dict::FindNextProblem(*dictList, StartEntry(*this));
   if (!found) {
     DebugOut(u8"最後まで検査しました"_sjis);
+    // What cmigemo would misread in the whole file lies in the form the
+    // save gives it, which no entry shows.
+    for (const dict::Problem problem : SaveFormProblems(*this)) {
+      DebugOut(std::string(u8"[保存の形式] "_sjis) + dict::DescribeProblem(problem, {}));
+    }
     return;
   }
   const std::string reading(dict::ReadingOf(dictList->line(found->index)));

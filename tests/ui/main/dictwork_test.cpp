@@ -2,6 +2,7 @@
 // another dictionary as one undoable edit, and the check that steps through
 // what cmigemo would misread.
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "tests/support/entry_lines.h"
 #include "tests/support/forms_fixture.h"
 #include "tests/support/key_input.h"
+#include "ui/config/config_form.h"
 
 using namespace yomiku::literals;
 using yomiku::jconvert::test::Hex;
@@ -387,9 +389,44 @@ TEST_F(DictWorkTest, CheckStepsThroughTheProblemsAfterTheSelectedRow) {
     EXPECT_EQ(form->wordsListBox->items(),
               form->wordsYomiListView->words(form->wordsYomiListView->selectedRow()));
   }
-  EXPECT_EQ(check(), Lines{msg(u8"最後まで検査しました"_sjis)});
+  // A window without a file saves with CR LF, as the settings start.
+  EXPECT_EQ(check(), (Lines{msg(u8"最後まで検査しました"_sjis),
+                            msg(std::string(u8"[保存の形式] "_sjis) +
+                                dict::DescribeProblem(dict::Problem::CrLfBreaks, {}))}));
   EXPECT_EQ(selectedCaption(), "f");
   EXPECT_FALSE(form->IsModified());
+}
+
+TEST_F(DictWorkTest, CheckEndsWithWhatTheSavedFileWouldHave) {
+  namespace dict = yomiku::dictionary;
+  const std::string end = msg(u8"最後まで検査しました"_sjis);
+  const auto saved = [](dict::Problem problem) {
+    return msg(std::string(u8"[保存の形式] "_sjis) + dict::DescribeProblem(problem, {}));
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+    int returnIndex;  // the save setting: 0 the file's own, 1 CR LF, 2 LF, 3 CR
+    Lines log;
+  } cases[] = {
+      {"LF", "a\tx\n", 0, {end}},
+      {"CR LF", "a\tx\r\n", 0, {end, saved(dict::Problem::CrLfBreaks)}},
+      {"CR", "a\tx\r", 0, {end, saved(dict::Problem::CrBreaks)}},
+      {"LF saved as CR LF", "a\tx\n", 1, {end, saved(dict::Problem::CrLfBreaks)}},
+      {"CR LF saved as LF", "a\tx\r\n", 2, {end}},
+      {"UTF-8 with its mark",
+       "\xEF\xBB\xBF"
+       "a\t\xE3\x81\x82\n",
+       0,
+       {end, saved(dict::Problem::ByteOrderMark)}},
+  };
+  for (const Case& c : cases) {
+    startForms();
+    open(c.file);
+    configForm->ReturnCodeComboBox->setCurrentIndex(c.returnIndex);
+    form->wordsYomiListView->selectOnly(0);
+    EXPECT_EQ(check(), c.log) << c.what;
+  }
 }
 
 }  // namespace
