@@ -1,7 +1,9 @@
 #include "dictionary/merge_entries.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -133,17 +135,24 @@ class Source {
     settle();
   }
 
-  // The lines of text, sorted here.
-  Source(std::string_view text, const std::vector<TextLine>& lines, bool fromBase)
-      : text_(text),
-        textLines_(&lines),
-        count_(static_cast<std::int32_t>(lines.size())),
-        fromBase_(fromBase) {
-    order_.reserve(lines.size());
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-      const TextLine& line = lines[k];
-      order_.push_back({PrefixKey(text.substr(line.offset, line.readingSize)),
-                        static_cast<std::uint32_t>(k), line.readingSize});
+  // The lines of the shares, sorted here.
+  Source(const std::vector<TextLines>& shares, bool fromBase)
+      : shares_(&shares), count_(0), fromBase_(fromBase) {
+    std::size_t n = 0;
+    for (const TextLines& share : shares) n += share.lines.size();
+    if (shares.size() > kMostShares || n > static_cast<std::size_t>(INT32_MAX)) {
+      throw std::length_error("entry list too large");
+    }
+    count_ = static_cast<std::int32_t>(n);
+    order_.reserve(n);
+    for (std::uint32_t k = 0; k < shares.size(); ++k) {
+      const TextLines& share = shares[k];
+      for (std::uint32_t i = 0; i < share.lines.size(); ++i) {
+        const TextLine& line = share.lines[i];
+        order_.push_back(
+            {PrefixKey(std::string_view(share.text).substr(line.offset, line.readingSize)),
+             k << kShareShift | i, line.readingSize});
+      }
     }
     sort();
     settle();
@@ -165,10 +174,15 @@ class Source {
   }
 
  private:
+  // A line of the shares is numbered with its share in the top bits.
+  static constexpr std::uint32_t kShareShift = 29;
+  static constexpr std::size_t kMostShares = 8;
+
   std::string_view lineAt(std::uint32_t index) const {
-    if (textLines_ == nullptr) return list_->line(static_cast<std::int32_t>(index));
-    const TextLine& line = (*textLines_)[index];
-    return text_.substr(line.offset, line.size);
+    if (shares_ == nullptr) return list_->line(static_cast<std::int32_t>(index));
+    const TextLines& share = (*shares_)[index >> kShareShift];
+    const TextLine& line = share.lines[index & ((1u << kShareShift) - 1)];
+    return std::string_view(share.text).substr(line.offset, line.size);
   }
   std::string_view readingOf(const Keyed& keyed) const {
     return {lineAt(keyed.index).data(), keyed.readingSize};
@@ -209,9 +223,8 @@ class Source {
     }
   }
 
-  const EntryList* list_ = nullptr;  // null: the lines of text_
-  std::string_view text_;
-  const std::vector<TextLine>* textLines_ = nullptr;
+  const EntryList* list_ = nullptr;  // null: the lines of shares_
+  const std::vector<TextLines>* shares_ = nullptr;
   std::int32_t count_;
   bool fromBase_;
   std::vector<Keyed> order_;  // empty: the list's own order
@@ -419,13 +432,18 @@ EntryList MergedEntries(const EntryList& base, const std::vector<const EntryList
   return std::move(Merge(base, others, false).entries);
 }
 
-EntryList JoinLines(std::string_view text, const std::vector<TextLine>& lines) {
+EntryList JoinLines(const std::vector<TextLines>& shares) {
+  std::size_t bytes = 0;
+  std::size_t lines = 0;
+  for (const TextLines& share : shares) {
+    // A line end each: a builder that grows copies its text.
+    bytes += share.text.size() + share.lines.size();
+    lines += share.lines.size();
+  }
   std::vector<Source> sources;
-  sources.emplace_back(text, lines, false);
+  sources.emplace_back(shares, false);
   bool inOrder = true;
-  // The lines with a line end each: a builder that grows copies its text.
-  return std::move(
-      MergeSources(sources, text.size() + lines.size(), lines.size(), false, inOrder).entries);
+  return std::move(MergeSources(sources, bytes, lines, false, inOrder).entries);
 }
 
 EntryList DiffEntries(const EntryList& base, const EntryList& mine) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,11 +56,18 @@ struct TextLine {
   std::uint32_t readingSize;
 };
 
-// The lines of text, in any order, joined as MergeEntries joins the lines of
-// one list into an empty base: MergeEntries({}, {&list}).entries for the list
-// of those lines. For a large list built from lines made one after another in
-// one text, without a list of them in between.
-EntryList JoinLines(std::string_view text, const std::vector<TextLine>& lines);
+// Lines made one after another in one text, each found by its place.
+struct TextLines {
+  std::string text;
+  std::vector<TextLine> lines;
+};
+
+// The lines of the shares (at most eight), the first share's first, in any
+// order of readings, joined as MergeEntries joins the lines of one list into
+// an empty base: MergeEntries({}, {&list}).entries for the list of those
+// lines. For a large list built from lines made on several threads, without
+// a list of them in between.
+EntryList JoinLines(const std::vector<TextLines>& shares);
 
 // The readings and words of mine that base lacks, one line per reading in
 // reading order: a reading base does not have comes with all its words (or

@@ -9,20 +9,19 @@
 namespace yomiku::dictionary {
 
 EntryList EntriesOfSkk(std::string_view sjisText) {
-  const SkkEntryText lines = SkkTextToEntryText(sjisText);
-  return JoinLines(lines.text, lines.lines);
+  return JoinLines(SkkTextToEntryText(sjisText));
 }
 
 ReadEntries ReadSkkEntries(std::string bytes) {
   ReadEntries read;
   read.fromSkk = true;
-  SkkEntryText lines;
+  std::vector<TextLines> lines;
   {
     // The file's text goes before the lines are joined.
     const std::string text = DecodeFileText(std::move(bytes), read.format, read.table);
     lines = SkkTextToEntryText(text);
   }
-  read.entries = JoinLines(lines.text, lines.lines);
+  read.entries = JoinLines(lines);
   return read;
 }
 

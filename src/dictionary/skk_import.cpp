@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <stdexcept>
 
 #include "dictionary/entry_list_builder.h"
 #include "dictionary/line_end.h"
+#include "dictionary/on_threads.h"
 
 namespace yomiku::dictionary {
 
@@ -160,12 +162,16 @@ std::optional<std::string> SkkLineToEntry(std::string_view line) {
   return entry;
 }
 
-SkkEntryText SkkTextToEntryText(std::string_view text) {
-  SkkEntryText entries;
+namespace {
+
+// The entry lines of share, a part of an SKK text that starts at a line
+// start, with their places in share.
+TextLines EntryTextOf(std::string_view share) {
+  TextLines entries;
   // An entry line is never longer than its SKK line and one byte.
-  entries.text.reserve(text.size() + 1);
-  entries.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  forEachLine(text, [&](std::string_view line) {
+  entries.text.reserve(share.size() + 1);
+  entries.lines.reserve(static_cast<std::size_t>(std::count(share.begin(), share.end(), '\n')) + 1);
+  forEachLine(share, [&](std::string_view line) {
     const std::size_t start = entries.text.size();
     const std::size_t reading = appendEntry(line, entries.text);
     if (reading == 0) return;
@@ -176,11 +182,41 @@ SkkEntryText SkkTextToEntryText(std::string_view text) {
   return entries;
 }
 
+// Bytes of SKK text each thread takes at least: below that, a thread costs
+// more than it saves.
+constexpr std::size_t kBytesPerThread = 512 * 1024;
+
+}  // namespace
+
+std::vector<TextLines> SkkTextToEntryText(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  // The places are 32-bit, as an entry list's are.
+  if (text.size() > EntryList::kMaxBytes) throw std::length_error("entry list too large");
+  // Each thread reads a share of the lines; a share ends after an LF, so
+  // that no CR LF is cut in two.
+  const unsigned threads = WorkThreads(text.size(), kBytesPerThread);
+  std::vector<std::size_t> starts(threads + 1, text.size());
+  starts[0] = 0;
+  for (unsigned t = 1; t < threads; ++t) {
+    const std::size_t lf = text.find('\n', std::max(starts[t - 1], text.size() * t / threads));
+    starts[t] = lf == std::string_view::npos ? text.size() : lf + 1;
+  }
+  std::vector<TextLines> shares(threads);
+  OnThreads(threads, [&](unsigned t) {
+    shares[t] = EntryTextOf(text.substr(starts[t], starts[t + 1] - starts[t]));
+  });
+  return shares;
+}
+
 EntryList SkkTextToEntries(std::string_view text) {
-  const SkkEntryText entries = SkkTextToEntryText(text);
-  EntryListBuilder list(entries.text.size() + entries.lines.size());
-  for (const TextLine& line : entries.lines) {
-    list.add(std::string_view(entries.text).substr(line.offset, line.size));
+  const std::vector<TextLines> shares = SkkTextToEntryText(text);
+  std::size_t bytes = 0;
+  for (const TextLines& share : shares) bytes += share.text.size() + share.lines.size();
+  EntryListBuilder list(bytes);
+  for (const TextLines& share : shares) {
+    for (const TextLine& line : share.lines) {
+      list.add(std::string_view(share.text).substr(line.offset, line.size));
+    }
   }
   return list.finish();
 }

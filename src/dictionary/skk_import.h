@@ -29,13 +29,11 @@ std::optional<std::string> SkkLineToEntry(std::string_view line);
 // gives one; MergeEntries then joins the lines of one reading.
 EntryList SkkTextToEntries(std::string_view text);
 
-// The same lines one after another in one text, each found by its place:
-// what JoinLines makes the joined list of without a list in between.
-struct SkkEntryText {
-  std::string text;
-  std::vector<TextLine> lines;
-};
-SkkEntryText SkkTextToEntryText(std::string_view text);
+// The same lines, made on as many threads as the text is worth, in shares
+// of the text in its order, each line found by its place in its share: what
+// JoinLines makes the joined list of without a list in between. Throws
+// std::length_error for a text too large for an entry list.
+std::vector<TextLines> SkkTextToEntryText(std::string_view text);
 
 // True when text reads as an SKK dictionary rather than a migemo-dict: it has
 // SKK's ";; okuri-ari entries." line, or its first line that is neither

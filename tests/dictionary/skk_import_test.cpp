@@ -4,6 +4,9 @@
 
 #include "tests/support/entry_lines.h"
 
+#include "dictionary/merge_entries.h"
+#include "dictionary/read_entries.h"
+
 #include <optional>
 #include <string>
 
@@ -68,6 +71,30 @@ TEST(SkkTextToEntries, OneLinePerSkkLineInFileOrderWhateverTheLineBreaks) {
                                              "cd /z/\n"s);
   // The first NUL ends the text, as a load has it.
   EXPECT_EQ(LinesOf(entries), (std::vector<std::string>{AI "\t" LOVE, "b\ty", AI "\tx"}));
+}
+
+// A large text is read in shares on several threads: every line once, in
+// the file's order, whatever share it falls in and whichever line break
+// ends it, and the lines of one reading joined across shares.
+TEST(EntriesOfSkk, ALargeTextReadInSharesGivesWhatItsLinesGive) {
+  std::string text = ";; okuri-ari entries.\n";
+  for (int i = 0; i < 120000; ++i) {
+    // A reading of every hundredth line comes back in every share.
+    text += "k" + std::to_string(i % 100 == 0 ? 0 : i) + " /w" + std::to_string(i) + "/;c/" +
+            (i % 3 == 0 ? "\r\n" : "\n");
+  }
+  ASSERT_GT(text.size(), 2'000'000u);
+  EntryList lines;
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find_first_of("\r\n");
+    if (const std::optional<std::string> entry = SkkLineToEntry(rest.substr(0, end))) {
+      lines.add(*entry);
+    }
+    rest.remove_prefix(std::min(rest.size(), rest.find('\n', end) + 1));
+  }
+  EXPECT_EQ(LinesOf(EntriesOfSkk(text)), LinesOf(MergeEntries(EntryList{}, {&lines}).entries));
+  EXPECT_EQ(LinesOf(SkkTextToEntries(text)), LinesOf(lines));
 }
 
 TEST(LooksLikeSkk, TheOkuriAriLineOrTheFirstEntry) {
