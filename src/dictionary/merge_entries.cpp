@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "dictionary/entry_list_builder.h"
+#include "dictionary/on_threads.h"
 #include "dictionary/reading_order.h"
 
 namespace yomiku::dictionary {
@@ -177,6 +178,8 @@ class Source {
   // A line of the shares is numbered with its share in the top bits.
   static constexpr std::uint32_t kShareShift = 29;
   static constexpr std::size_t kMostShares = 8;
+  // Keys each thread of a sort takes at least.
+  static constexpr std::size_t kKeysPerSortThread = 64 * 1024;
 
   std::string_view lineAt(std::uint32_t index) const {
     if (shares_ == nullptr) return list_->line(static_cast<std::int32_t>(index));
@@ -191,10 +194,47 @@ class Source {
   // A stable sort: the lines of one reading keep their order. A merge sort,
   // since SKK's lines come in long runs, half of them backwards, which drive
   // a quicksort to its worst.
+  //
+  // A large table goes into buckets by its keys' first two bytes first (a
+  // stable counting pass), whose shares of whole buckets are then sorted on
+  // several threads: the order is the same, since a bucket holds keys of one
+  // range of prefixes.
   void sort() {
-    std::stable_sort(order_.begin(), order_.end(), [this](const Keyed& a, const Keyed& b) {
+    const auto less = [this](const Keyed& a, const Keyed& b) {
       if (a.prefix != b.prefix) return a.prefix < b.prefix;
       return CompareReadings(readingOf(a), readingOf(b)) < 0;
+    };
+    const std::size_t n = order_.size();
+    const unsigned threads = WorkThreads(n, kKeysPerSortThread);
+    if (threads == 1) {
+      std::stable_sort(order_.begin(), order_.end(), less);
+      return;
+    }
+    constexpr std::size_t kBuckets = 65536;
+    const auto bucketOf = [](const Keyed& k) { return static_cast<std::size_t>(k.prefix >> 48); };
+    std::vector<std::size_t> starts(kBuckets + 1, 0);
+    for (const Keyed& k : order_) ++starts[bucketOf(k) + 1];
+    for (std::size_t b = 0; b < kBuckets; ++b) starts[b + 1] += starts[b];
+    {
+      std::vector<Keyed> bucketed(n);
+      std::vector<std::size_t> at(starts.begin(), starts.end() - 1);
+      for (const Keyed& k : order_) bucketed[at[bucketOf(k)]++] = k;
+      order_.swap(bucketed);
+    }
+    // Each thread takes whole buckets, about n / threads keys.
+    std::vector<std::size_t> cut(threads + 1, kBuckets);
+    cut[0] = 0;
+    for (unsigned t = 1; t < threads; ++t) {
+      const auto first = std::lower_bound(starts.begin() + static_cast<std::ptrdiff_t>(cut[t - 1]),
+                                          starts.end() - 1, n * t / threads);
+      cut[t] = static_cast<std::size_t>(first - starts.begin());
+    }
+    OnThreads(threads, [&](unsigned t) {
+      for (std::size_t b = cut[t]; b < cut[t + 1]; ++b) {
+        if (starts[b + 1] - starts[b] < 2) continue;
+        std::stable_sort(order_.begin() + static_cast<std::ptrdiff_t>(starts[b]),
+                         order_.begin() + static_cast<std::ptrdiff_t>(starts[b + 1]), less);
+      }
     });
   }
 
