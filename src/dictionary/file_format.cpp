@@ -56,6 +56,17 @@ std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& tab
     case jc::ccJisOld: {
       format.jisAscii = jc::DetectJisAscii(bytes);
       format.jisKana = jc::DetectJisKana(bytes);
+      if (jc::HoldsJisSupplementary(bytes)) {
+        // JIS X 0212 characters (nkf -j's form of EUC-JP 0x8F) have no
+        // Shift_JIS code: read through EUC-JP into the table, as an EUC-JP
+        // file's are. JIS cannot write them back, so a save in JIS stops
+        // naming the first one; EUC-JP and UTF-8 keep them.
+        if (readsWhole) *readsWhole = false;
+        table.setAcceptsNew(CharTable::Accepts::EucPlane2);
+        std::string sjis = EucToSjisText(jc::JisToEuc(bytes), table);
+        GiveCodesInCharacterOrder(sjis, table);
+        return sjis;
+      }
       std::string sjis = jc::JisToSjis(bytes);
       // What a save writes is the text's own JIS, read back the same.
       if (readsWhole) *readsWhole = jc::JisCarriesWhole(sjis);

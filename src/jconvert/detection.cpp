@@ -19,6 +19,10 @@ constexpr bool InRange(std::uint8_t b, std::uint8_t lo, std::uint8_t hi) {
   return b >= lo && b <= hi;
 }
 
+constexpr bool IsJisPlane(std::uint8_t f) {
+  return f == 0x40 || f == 0x42 || f == 0x44 || f == 0x4F || f == 0x50 || f == 0x51;
+}
+
 // Whether the SO at p begins half-width katakana as JIS shifts them: one or
 // more bytes 0x21-0x5F, then SI. No other code holds SO, and a stray one is
 // hardly ever followed by that.
@@ -257,6 +261,8 @@ std::int32_t DetectCharCode(std::string_view text) {
       if (c == 0x24 && d == 0x42) return ccJis;
       if (c == 0x24 && d == 0x40) return ccJisOld;
       if (c == 0x28 && d == 0x49) return ccJis;  // half-width katakana
+      // The planes of JIS X 0212 and JIS X 0213: ESC $ ( and the plane.
+      if (c == 0x24 && d == 0x28 && IsJisPlane(ByteAt(s, n, p + 3))) return ccJis;
     }
     if (b == kShiftOut && ShiftsKana(s, n, p)) return ccJis;
     if (const std::int32_t decided = evidence.feed(b); decided != ccAscii) return decided;

@@ -28,6 +28,9 @@ bool FileCodeCanHold(std::string_view sjis, std::int32_t fileCode);
 // back in its own storage, without a copy.
 std::string ConvertCharCodeOwned(std::string&& text, std::int32_t target);
 
+// JIS X 0212 and JIS X 0213 plane 2 (ESC $ ( D, ESC $ ( P) become EUC-JP's
+// 0x8F characters; JisToSjis, which has no room for them, reads them as JIS
+// X 0208 pairs.
 std::string JisToEuc(std::string_view text);
 std::string EucToJis(std::string_view text);
 std::string JisToSjis(std::string_view text);
@@ -51,6 +54,10 @@ JisAscii DetectJisAscii(std::string_view jis);
 // The form of half-width katakana a JIS text uses first: ShiftOut when an SO
 // comes before the first ESC ( I, otherwise Escape (also when it has none).
 JisKana DetectJisKana(std::string_view jis);
+// Whether a JIS text selects a plane beyond JIS X 0208 that Shift_JIS has no
+// room for: ESC $ ( D (JIS X 0212, as nkf -j writes EUC-JP's 0x8F
+// characters) or ESC $ ( P (JIS X 0213 plane 2).
+bool HoldsJisSupplementary(std::string_view jis);
 
 std::array<std::uint8_t, 2> JisPairToSjis(std::uint8_t j1, std::uint8_t j2);
 std::array<std::uint8_t, 2> SjisPairToJis(std::uint8_t s1, std::uint8_t s2);

@@ -1,4 +1,4 @@
-// DetectJisAscii and DetectJisKana.
+// DetectJisAscii, DetectJisKana and HoldsJisSupplementary.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -12,24 +12,26 @@
 namespace yomiku::jconvert {
 namespace {
 
-// The first ESC ( I of s, or n. A JIS dictionary holds an ESC every few
-// bytes, so a search that stops at each of them (string_view::find, memmem)
-// takes as long as the conversion itself; this compares sixteen places at once.
-std::size_t FindKanaEscape(const std::uint8_t* s, std::size_t n) {
-  std::size_t k = 0;
+// The first place at or after from where the bytes a b c stand, or n. A JIS
+// dictionary holds an ESC every few bytes, so a search that stops at each of
+// them (string_view::find, memmem) takes as long as the conversion itself;
+// this compares sixteen places at once.
+std::size_t Find3(const std::uint8_t* s, std::size_t n, std::size_t from, std::uint8_t a,
+                  std::uint8_t b, std::uint8_t c) {
+  std::size_t k = from;
 #if defined(YOMIKU_JCONVERT_SSE2)
   namespace sd = detail::simd;
   for (; k + 18 <= n; k += 16) {
-    const sd::V hit = _mm_and_si128(_mm_and_si128(sd::Equal(sd::Load(s + k), detail::kEsc),
-                                                  sd::Equal(sd::Load(s + k + 1), 0x28)),
-                                    sd::Equal(sd::Load(s + k + 2), 0x49));
+    const sd::V hit = _mm_and_si128(
+        _mm_and_si128(sd::Equal(sd::Load(s + k), a), sd::Equal(sd::Load(s + k + 1), b)),
+        sd::Equal(sd::Load(s + k + 2), c));
     if (const unsigned mask = sd::Mask(hit); mask != 0) {
       return k + static_cast<unsigned>(std::countr_zero(mask));
     }
   }
 #endif
   for (; k + 2 < n; ++k) {
-    if (s[k] == detail::kEsc && s[k + 1] == 0x28 && s[k + 2] == 0x49) return k;
+    if (s[k] == a && s[k + 1] == b && s[k + 2] == c) return k;
   }
   return n;
 }
@@ -47,8 +49,18 @@ JisAscii DetectJisAscii(std::string_view jis) {
 }
 
 JisKana DetectJisKana(std::string_view jis) {
-  const std::size_t escape = FindKanaEscape(detail::Bytes(jis), jis.size());
+  const std::size_t escape = Find3(detail::Bytes(jis), jis.size(), 0, detail::kEsc, 0x28, 0x49);
   return std::memchr(jis.data(), 0x0E, escape) != nullptr ? JisKana::ShiftOut : JisKana::Escape;
+}
+
+bool HoldsJisSupplementary(std::string_view jis) {
+  const std::uint8_t* s = detail::Bytes(jis);
+  const std::size_t n = jis.size();
+  for (std::size_t at = Find3(s, n, 0, detail::kEsc, 0x24, 0x28); at + 3 < n;
+       at = Find3(s, n, at + 1, detail::kEsc, 0x24, 0x28)) {
+    if (s[at + 3] == 0x44 || s[at + 3] == 0x50) return true;
+  }
+  return false;
 }
 
 }  // namespace yomiku::jconvert

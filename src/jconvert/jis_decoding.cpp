@@ -3,8 +3,12 @@
 // Three bytes switch the mode: ESC, SO (0x0E) and SI (0x0F). An escape
 // sequence is ESC and the two bytes after it, whatever they are; the first of
 // them selects the mode ($ two-byte, ( one-byte: ( I half-width katakana,
-// anything else ASCII; any other byte keeps the mode). A sequence that directly
-// follows another is a sequence too. SO shifts to half-width katakana until SI
+// anything else ASCII; any other byte keeps the mode). ESC $ ( takes a fourth
+// byte: ESC $ ( D (JIS X 0212) and ESC $ ( P (JIS X 0213 plane 2) select the
+// supplementary plane, which JisToEuc writes after 0x8F as EUC-JP does and
+// JisToSjis, which has no room for it, reads as two-byte mode; any other
+// (ESC $ ( B, ESC $ ( Q: JIS X 0213 plane 1) two-byte mode. A sequence that
+// directly follows another is a sequence too. SO shifts to half-width katakana until SI
 // or the next escape sequence, as nkf reads them; SI returns to the mode SO
 // left, and an SI without SO, or a second SO, does nothing. In two-byte mode
 // JisToSjis reads the three as such only in a first byte's place; JisToEuc,
@@ -31,7 +35,7 @@ using detail::kEsc;
 
 constexpr std::uint8_t kShiftOut = 0x0E, kShiftIn = 0x0F;
 
-enum class Mode : std::uint8_t { OneByte, TwoByte, Kana };
+enum class Mode : std::uint8_t { OneByte, TwoByte, Kana, Supplementary };
 
 struct State {
   Mode designated = Mode::OneByte;  // by the last escape sequence
@@ -64,8 +68,13 @@ inline std::size_t ReadControl(const std::uint8_t* s, std::size_t n, std::size_t
   }
   const std::uint8_t select = ByteAt(s, n, i + 1);
   if (select == 0x24) {
-    state.designated = Mode::TwoByte;
     state.shifted = false;
+    if (ByteAt(s, n, i + 2) == 0x28) {
+      const std::uint8_t plane = ByteAt(s, n, i + 3);
+      state.designated = plane == 0x44 || plane == 0x50 ? Mode::Supplementary : Mode::TwoByte;
+      return i + 4;
+    }
+    state.designated = Mode::TwoByte;
   } else if (select == 0x28) {
     state.designated = ByteAt(s, n, i + 2) == 0x49 ? Mode::Kana : Mode::OneByte;
     state.shifted = false;
@@ -75,6 +84,10 @@ inline std::size_t ReadControl(const std::uint8_t* s, std::size_t n, std::size_t
 
 constexpr std::uint8_t ToEucByte(std::uint8_t b) {
   return b >= 0x21 && b <= 0x7E ? static_cast<std::uint8_t>(b | 0x80) : b;
+}
+
+constexpr bool InPairRange(std::uint8_t b) {
+  return b >= 0x21 && b <= 0x7E;
 }
 
 constexpr bool IsKanaByte(std::uint8_t b) {
@@ -144,9 +157,9 @@ inline std::uint64_t ControlMask64(const std::uint8_t* p) {
 // without a bounds check. One pass over a window finds its ESCs, SOs and SIs, so
 // that going from one run to the next is a few bit operations and not a new
 // scan. A run ends at the first of them that stands in a character's first
-// byte. JisToEuc (kPairs false) writes two bytes for a kana and so leaves
-// half-width katakana mode to the caller: it returns as soon as that mode
-// begins. Returns the next position; the state carries on from there.
+// byte. JisToEuc (kPairs false) writes two bytes for a kana and three for a
+// pair of the supplementary plane and so leaves those modes to the caller: it
+// returns as soon as one begins. Returns the next position; the state carries on from there.
 template <bool kPairs>
 std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::uint8_t*& out,
                       State& state) {
@@ -155,7 +168,11 @@ std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::
     const std::size_t base = i;
     const std::uint64_t controls = ControlMask64(s + base);
     while (i < base + 64) {
-      const Mode mode = state.mode();
+      Mode mode = state.mode();
+      if (mode == Mode::Supplementary) {
+        if (!kPairs) return i;
+        mode = Mode::TwoByte;
+      }
       if (!kPairs && mode == Mode::Kana) return i;
       const unsigned at = static_cast<unsigned>(i - base);
       std::uint64_t ahead = controls >> at;
@@ -184,7 +201,8 @@ std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::
 #endif
 
 // Room for the rest of JisToEuc's result from input position i on, when a run
-// of `kana` half-width katakana (two bytes each) starts there.
+// of `kana` bytes that may each write one byte more (half-width katakana,
+// supplementary pairs) starts there.
 std::uint8_t* MakeRoom(std::string& result, std::uint8_t* out, std::size_t n, std::size_t i,
                        std::size_t kana) {
   const auto used = static_cast<std::size_t>(out - reinterpret_cast<std::uint8_t*>(result.data()));
@@ -198,7 +216,8 @@ std::uint8_t* MakeRoom(std::string& result, std::uint8_t* out, std::size_t n, st
 std::string JisToEuc(std::string_view text) {
   const std::uint8_t* s = detail::Bytes(text);
   const std::size_t n = text.size();
-  // A kana writes two bytes for one; MakeRoom grows the result when one comes.
+  // A kana writes two bytes for one and a supplementary pair three for two;
+  // MakeRoom grows the result when one comes.
   std::string result(n, '\0');
   std::uint8_t* out = reinterpret_cast<std::uint8_t*>(result.data());
 
@@ -216,6 +235,22 @@ std::string JisToEuc(std::string_view text) {
         const std::size_t end = FindControl(s, n, i);
         out = SetEucBits(s, i, end, out);
         i = end;
+        break;
+      }
+      case Mode::Supplementary: {
+        // A pair of bytes 0x21-0x7E after 0x8F; any other byte as it is.
+        const std::size_t end = FindControl(s, n, i);
+        out = MakeRoom(result, out, n, i, end - i);
+        while (i < end) {
+          if (i + 1 < end && InPairRange(s[i]) && InPairRange(s[i + 1])) {
+            *out++ = 0x8F;
+            *out++ = static_cast<std::uint8_t>(s[i] | 0x80);
+            *out++ = static_cast<std::uint8_t>(s[i + 1] | 0x80);
+            i += 2;
+          } else {
+            *out++ = s[i++];
+          }
+        }
         break;
       }
       case Mode::Kana: {
@@ -261,6 +296,7 @@ std::string JisToSjis(std::string_view text) {
 #endif
     switch (state.mode()) {
       case Mode::TwoByte:
+      case Mode::Supplementary:
         // Every byte of two-byte mode starts a pair, CR and LF included; only
         // ESC, SO and SI in the place of a first byte end the run.
         while (i + 1 < n && !IsControl(s[i])) {

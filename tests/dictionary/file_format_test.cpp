@@ -147,6 +147,25 @@ TEST(FileFormat, JisSequencesThatFollowEachOtherAreNoText) {
   }
 }
 
+// A JIS X 0212 character as nkf -j writes EUC-JP's 0x8F ones (ESC $ ( D): it
+// loads as that character, a save in EUC-JP or UTF-8 keeps it, and a save in
+// JIS, which cannot write it back, stops naming it.
+TEST(FileFormat, JisX0212CharactersLoadAndStopASaveInJis) {
+  const std::string file = Hex("61 09 1B 24 28 44 30 21 1B 28 42 0A");  // a TAB 丂
+  const LoadedDictionary loaded = LoadDictionary(file, nullptr, [] {});
+  EXPECT_EQ(DescribeFormat(loaded.format), "JIS (ESC ( B), LF");
+  ASSERT_EQ(loaded.entries.count(), 1);
+  EXPECT_EQ(ToHex(LoadAndSave(file, 2)), "61 09 8F B0 A1 0A");
+  EXPECT_EQ(ToHex(LoadAndSave(file, 4)), "61 09 E4 B8 82 0A");
+  try {
+    LoadAndSave(file);
+    ADD_FAILURE() << "saved in JIS";
+  } catch (const yomiku::platform::EConvertError& e) {
+    EXPECT_NE(e.message().find(u8"読み「a」"_sjis), std::string_view::npos);
+    EXPECT_NE(e.message().find("0x8FB0A1"), std::string_view::npos) << e.message();
+  }
+}
+
 // The output of a command line made of fixed paths only.
 std::string Output(const std::string& command) {
   std::string out;

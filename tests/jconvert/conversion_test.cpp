@@ -175,6 +175,11 @@ TEST(JisToSjis, ReadsThreeByteEscapeSequences) {
                      {"61 1B", "61"},
                      {"1B 24", ""},
                      {"1B 24 42", ""},
+                     // ESC $ ( takes a fourth byte; the planes that Shift_JIS has no
+                     // room for are read as two-byte mode.
+                     {"1B 24 28 51 30 21 1B 28 42 61", "88 9F 61"},
+                     {"1B 24 28 44 30 21 1B 24 42 30 21", "88 9F 88 9F"},
+                     {"1B 24 28", ""},
                      // Sequences that follow each other are each read as one.
                      {"1B 24 42 1B 28 42 61 62", "61 62"},
                      {"1B 28 49 1B 24 42 30 21", "88 9F"},
@@ -225,20 +230,26 @@ TEST(JisToSjis, PairsEveryByteOfTwoByteMode) {
 }
 
 TEST(JisToEuc, SetsBitSevenInTwoByteMode) {
-  ExpectConversions(JisToEuc, {
-                                  {"", ""},
-                                  {"1B 24 42 30 21 20 1B 28 42 61", "B0 A1 20 61"},
-                                  {"1B 24 42 30 21 0D 0A", "B0 A1 0D 0A"},
-                                  {"1B 24 42 20 21 7E 7F 80 FF 00", "20 A1 FE 7F 80 FF 00"},
-                                  {"1B 28 42 1B 24 42 30 21", "B0 A1"},
-                                  {"1B 24 42 1B 28 42 30", "30"},
-                                  {"1B 28 49 31 5F 60 1B 28 42 31", "8E B1 8E DF 60 31"},
-                                  {"31 0E 31 0F 31 1B 24 42 0E 31", "31 8E B1 31 8E B1"},
-                                  {"1B 24 40 30 21", "B0 A1"},
-                                  {"1B 24 42 30 21 1B 28 4A 61", "B0 A1 61"},
-                                  {"1B 24 42 30 21 1B 4B 4B 30 21", "B0 A1 B0 A1"},
-                                  {"61 1B 24", "61"},
-                              });
+  ExpectConversions(JisToEuc,
+                    {
+                        {"", ""},
+                        {"1B 24 42 30 21 20 1B 28 42 61", "B0 A1 20 61"},
+                        {"1B 24 42 30 21 0D 0A", "B0 A1 0D 0A"},
+                        {"1B 24 42 20 21 7E 7F 80 FF 00", "20 A1 FE 7F 80 FF 00"},
+                        {"1B 28 42 1B 24 42 30 21", "B0 A1"},
+                        {"1B 24 42 1B 28 42 30", "30"},
+                        {"1B 28 49 31 5F 60 1B 28 42 31", "8E B1 8E DF 60 31"},
+                        // JIS X 0212 (nkf -j's form of EUC-JP 0x8F) and
+                        // JIS X 0213 plane 2 after 0x8F, plane 1 as ESC $ B.
+                        {"1B 24 28 44 30 21 7E 7E 1B 28 42 61", "8F B0 A1 8F FE FE 61"},
+                        {"1B 24 28 50 21 21 0A 30 1B 24 42 30 21", "8F A1 A1 0A 30 B0 A1"},
+                        {"1B 24 28 51 30 21 1B 24 28 4F 30 21", "B0 A1 B0 A1"},
+                        {"31 0E 31 0F 31 1B 24 42 0E 31", "31 8E B1 31 8E B1"},
+                        {"1B 24 40 30 21", "B0 A1"},
+                        {"1B 24 42 30 21 1B 28 4A 61", "B0 A1 61"},
+                        {"1B 24 42 30 21 1B 4B 4B 30 21", "B0 A1 B0 A1"},
+                        {"61 1B 24", "61"},
+                    });
 }
 
 // The two-byte run is converted a word at a time; every byte value at every

@@ -60,6 +60,11 @@ TEST(DetectCharCode, ClassifiesByTheFirstDecisiveByte) {
       {"0E 31 60 0F", ccAscii},
       {"0E 31 0A 0F", ccAscii},
       {"0E 82 A0 0F", ccSjis},
+      // ESC $ ( and a plane of JIS X 0208, 0212 or 0213.
+      {"61 1B 24 28 44 30 21", ccJis},
+      {"1B 24 28 51", ccJis},
+      {"1B 24 28 41 B1", ccSjis},
+      {"1B 24 28", ccAscii},
       // Bytes that begin a character of neither code.
       {"80 A0", ccAscii},
       {"80 A4 A2", ccEucOrSjis},

@@ -23,8 +23,9 @@ using test::ToHex;
 std::string LongText(std::mt19937& rng) {
   static constexpr std::uint8_t kTelling[] = {0x1B, 0x8E, 0xDE, 0xDF, 0xA0, 0x80, 0xFF, 0xFD, 0xEB,
                                               0x7F, 0x0D, 0x0A, 0x09, 0x00, 0x3F, 0x0E, 0x0F};
-  static constexpr std::string_view kEscapes[] = {"\x1B$B", "\x1B$@", "\x1B(J", "\x1B(B",
-                                                  "\x1B(I", "\x1B$",  "\x1B"};
+  static constexpr std::string_view kEscapes[] = {"\x1B$B",  "\x1B$@", "\x1B(J", "\x1B(B",
+                                                  "\x1B(I",  "\x1B$",  "\x1B",   "\x1B$(D",
+                                                  "\x1B$(Q", "\x1B$("};
   std::uniform_int_distribution<int> length(0, 120), kind(0, 99), any(0, 255), jis(0x21, 0x7E),
       kana(0xA1, 0xDF), sjisLead(0x81, 0x9F), sjisTrail(0x40, 0xFC), ascii(0x20, 0x7E),
       pick(0, 1000), run(8, 60);

@@ -114,6 +114,11 @@ std::int32_t DetectCharCode(std::string_view bytes) {
     if (b == 0x1B && t[p + 1] == 0x24 && t[p + 2] == 0x42) return ccJis;
     if (b == 0x1B && t[p + 1] == 0x24 && t[p + 2] == 0x40) return ccJisOld;
     if (b == 0x1B && t[p + 1] == 0x28 && t[p + 2] == 0x49) return ccJis;
+    if (b == 0x1B && t[p + 1] == 0x24 && t[p + 2] == 0x28) {
+      for (const int plane : {0x40, 0x42, 0x44, 0x4F, 0x50, 0x51}) {
+        if (t[p + 3] == plane) return ccJis;
+      }
+    }
     if (b == 0x0E) {
       std::size_t k = p + 1;
       while (k < n && In(t[k], 0x21, 0x5F)) ++k;
@@ -147,7 +152,7 @@ bool ReadsWhole(std::string_view bytes, std::int32_t code) {
 
 namespace {
 
-enum JisMode { kOneByte, kTwoByte, kKana };
+enum JisMode { kOneByte, kTwoByte, kKana, kSupplementary };
 
 // JisToEuc and JisToSjis share their reading of ESC, SO and SI: step converts
 // the character at i in the mode and returns the next i.
@@ -159,7 +164,11 @@ std::string FromJis(std::string_view bytes, Step step) {
   bool shifted = false;
   std::size_t i = 0;
   while (i < t.n()) {
-    if (t[i] == 0x1B) {
+    if (t[i] == 0x1B && t[i + 1] == 0x24 && t[i + 2] == 0x28) {
+      designated = t[i + 3] == 0x44 || t[i + 3] == 0x50 ? kSupplementary : kTwoByte;
+      shifted = false;
+      i += 4;
+    } else if (t[i] == 0x1B) {
       if (t[i + 1] == 0x24) designated = kTwoByte, shifted = false;
       if (t[i + 1] == 0x28) designated = t[i + 2] == 0x49 ? kKana : kOneByte, shifted = false;
       i += 3;
@@ -237,6 +246,16 @@ bool PutKana(std::string& out, int k, int mark, bool markPresent) {
 std::string JisToEuc(std::string_view bytes) {
   return FromJis(bytes, [](const Text& t, std::size_t i, JisMode mode, std::string& out) {
     const int b = t[i];
+    if (mode == kSupplementary) {
+      if (!In(b, 0x21, 0x7E) || !In(t[i + 1], 0x21, 0x7E) || i + 1 >= t.n()) {
+        Put(out, b);
+        return i + 1;
+      }
+      Put(out, 0x8F);
+      Put(out, b | 0x80);
+      Put(out, t[i + 1] | 0x80);
+      return i + 2;
+    }
     if (mode == kKana && In(b, 0x21, 0x5F)) Put(out, 0x8E);
     Put(out, mode == kTwoByte && In(b, 0x21, 0x7E) ? b | 0x80 : mode == kKana ? KanaByte(b) : b);
     return i + 1;
@@ -245,7 +264,7 @@ std::string JisToEuc(std::string_view bytes) {
 
 std::string JisToSjis(std::string_view bytes) {
   return FromJis(bytes, [](const Text& t, std::size_t i, JisMode mode, std::string& out) {
-    if (mode != kTwoByte) {
+    if (mode != kTwoByte && mode != kSupplementary) {
       Put(out, mode == kKana ? KanaByte(t[i]) : t[i]);
       return i + 1;
     }
