@@ -30,6 +30,7 @@ class FakeUiServices : public yomiku::platform::UiServices {
   }
   bool confirm(QWidget*, const QString& text) override {
     confirmations.push_back(text);
+    busyAtConfirmations.push_back(busyDepth);
     if (confirmAnswers.empty()) return false;
     const bool yes = confirmAnswers.front();
     confirmAnswers.pop_front();
@@ -82,6 +83,8 @@ class FakeUiServices : public yomiku::platform::UiServices {
   int saveDialogs = 0;
   std::vector<std::filesystem::path> saveStarts;
   std::vector<QString> confirmations;
+  // The busy cursor's depth as each question was asked.
+  std::vector<int> busyAtConfirmations;
   std::vector<QString> saveQuestions;
   std::vector<QString> informations;
   std::vector<QString> errors;

@@ -282,16 +282,20 @@ void TmainForm::ImportMenuItemClick() {
   const std::optional<std::filesystem::path> file = services.openImportFile(this);
   if (!file) return;
   const std::string shown = yomiku::platform::PathForMessage(*file);
-  const yomiku::platform::BusyCursor busy(services);
   const QString working = ToQString(u8"辞書を取り込んでいます"_sjis);
   std::string bytes;
-  services.runLongWork(this, working, [&] { bytes = yomiku::platform::ReadWholeFile(*file); });
+  {
+    const yomiku::platform::BusyCursor busy(services);
+    services.runLongWork(this, working, [&] { bytes = yomiku::platform::ReadWholeFile(*file); });
+  }
+  // The question is asked with the usual cursor.
   if (const dict::LoadableText text = dict::FindLoadableText(bytes);
       text.refusal == dict::LoadableText::Refusal::None && text.notLoaded > 0 &&
       !services.confirm(this, ToQString(dict::NotLoadedMessage(text) +
                                         std::string(u8"\n取り込みますか？"_sjis)))) {
     return;
   }
+  const yomiku::platform::BusyCursor busy(services);
 
   // Everything is built apart from the list and its table, which change
   // only once the merge has been made whole.

@@ -360,6 +360,7 @@ TEST_F(DictWorkTest, ImportOfAFileCutAtANulAsksFirst) {
   EXPECT_EQ(import(other), Lines{});
   ASSERT_EQ(services.confirmations.size(), 1u);
   EXPECT_NE(services.confirmations[0].indexOf(ToQString(u8"取り込みますか？"_sjis)), -1);
+  EXPECT_EQ(services.busyAtConfirmations, std::vector<int>{0});  // the usual cursor
   EXPECT_EQ(LinesOf(*form->dictList), Lines{"a\tx"});
 
   services.confirmAnswers.push_back(true);
