@@ -923,7 +923,7 @@ std::size_t SjisToUtf8ModelPart(const SjisToUtf8Out& cx, Bytes s, std::size_t n,
 // (first << 8 | next), the byte after counting only where the first begins a
 // pair: the UTF-8 bytes in the low three bytes, first byte lowest, and their
 // count in the top byte; 0 where SjisToUtf8Unit decides. With a table, every
-// code the table may give out is 0 too.
+// code the table may give out or set to its second form is 0 too.
 std::vector<std::uint32_t> MakeUtf8Of(bool withTable) {
   std::vector<std::uint32_t> t(0x10000);
   const auto pack = [](char32_t c) {
@@ -945,7 +945,8 @@ std::vector<std::uint32_t> MakeUtf8Of(bool withTable) {
     for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
       const auto code = static_cast<std::uint16_t>(lead << 8 | trail);
       if (!IsTrail(static_cast<std::uint8_t>(trail))) continue;
-      if (withTable && CharTable::isFreeCode(code)) continue;
+      // A table may also set a doubly mapped code to the other form.
+      if (withTable && (CharTable::isFreeCode(code) || DoubleIndex(code) >= 0)) continue;
       t[code] = jc::detail::kSjisToUtf8[static_cast<std::size_t>(index) * 192 + trail - 0x40];
     }
   }

@@ -167,7 +167,8 @@ TEST(SjisToUtf8Text, FastConversionMatchesTheModel) {
   const std::uint8_t bytes[] = {0x61, 0x09, 0x0A, 0x82, 0xA0, 0x88, 0x9F, 0xE0, 0xEA, 0xF0,
                                 0x40, 0x7E, 0x7F, 0x80, 0xA1, 0xDF, 0xFC, 0xFD, 0xFF, 0x85};
   CharTable loaded;
-  Utf8ToSjisText(Hex("F0 9F 98 80 FF"), loaded);  // codes F0 40 and F0 41
+  // Codes F0 40 and F0 41, and 81 60 standing for the Windows wave dash.
+  Utf8ToSjisText(Hex("F0 9F 98 80 FF EF BD 9E"), loaded);
   const CharTable& table = loaded;
   std::mt19937 random(11);
   std::vector<std::string> texts;
@@ -178,6 +179,8 @@ TEST(SjisToUtf8Text, FastConversionMatchesTheModel) {
       // Mostly kana pairs, as a dictionary is.
       if (random() % 3 != 0) {
         text += Hex("82 A9");
+      } else if (random() % 8 == 0) {
+        text += Hex("81 60");
       } else {
         text += static_cast<char>(bytes[random() % std::size(bytes)]);
       }
