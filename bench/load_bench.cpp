@@ -87,6 +87,7 @@ std::pair<double, double> Paired(A&& a, B&& b, int runs) {
 class SilentServices : public yomiku::platform::UiServices {
  public:
   std::optional<std::filesystem::path> openDictionaryFile(QWidget*) override { return {}; }
+  std::optional<std::filesystem::path> openImportFile(QWidget*) override { return {}; }
   std::optional<std::filesystem::path> saveDictionaryFile(QWidget*,
                                                           const std::filesystem::path&) override {
     return {};

@@ -40,6 +40,7 @@ namespace {
 class SilentServices : public yomiku::platform::UiServices {
  public:
   std::optional<std::filesystem::path> openDictionaryFile(QWidget*) override { return {}; }
+  std::optional<std::filesystem::path> openImportFile(QWidget*) override { return {}; }
   std::optional<std::filesystem::path> saveDictionaryFile(QWidget*,
                                                           const std::filesystem::path&) override {
     return {};
