@@ -1,9 +1,13 @@
 #include "dictionary/file_format.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "dictionary/on_threads.h"
 #include "dictionary/table_order.h"
 #include "jconvert/sjis_literal.h"
 #include "jconvert/whole_text.h"
@@ -12,6 +16,32 @@ namespace yomiku::dictionary {
 
 using namespace yomiku::literals;
 namespace jc = yomiku::jconvert;
+
+namespace {
+
+constexpr std::size_t kBytesPerWholeThread = 256 * 1024;
+
+// ReadsWhole on shares of the text, each on a core. A line break ends no
+// character of either code, so in a whole text both readings stand between
+// characters after every LF: shares that begin after one read alone as they
+// read in the text.
+bool ReadsWholeOnCores(std::string_view text, std::int32_t code) {
+  const unsigned threads = WorkThreads(text.size(), kBytesPerWholeThread);
+  if (threads == 1) return jc::ReadsWhole(text, code);
+  std::vector<std::size_t> cuts(threads + 1, text.size());
+  cuts[0] = 0;
+  for (unsigned t = 1; t < threads; ++t) {
+    const std::size_t lf = text.find('\n', std::max(cuts[t - 1], text.size() / threads * t));
+    cuts[t] = lf == std::string_view::npos ? text.size() : lf + 1;
+  }
+  std::vector<unsigned char> whole(threads, 0);
+  OnThreads(threads, [&](unsigned t) {
+    whole[t] = jc::ReadsWhole(text.substr(cuts[t], cuts[t + 1] - cuts[t]), code) ? 1 : 0;
+  });
+  return std::find(whole.begin(), whole.end(), 0) == whole.end();
+}
+
+}  // namespace
 
 std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& table,
                            bool* readsWhole) {
@@ -23,7 +53,7 @@ std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& tab
   const auto whole = [&](std::int32_t code) {
     if (readsWhole) {
       *readsWhole = code == jc::ccUtf8 ||
-                    (jc::ReadsWhole(bytes, code) && bytes.find('\x0E') == std::string::npos);
+                    (ReadsWholeOnCores(bytes, code) && bytes.find('\x0E') == std::string::npos);
     }
   };
   switch (format.charCode) {

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "dictionary/char_table.h"
 #include "dictionary/load_dictionary.h"
@@ -267,3 +269,39 @@ TEST(FileFormat, TypedTextOnlyWhatTheFileCodeCanHold) {
 }
 
 }  // namespace
+
+// A long file is read whole on several cores, in shares cut after line
+// breaks: one broken character anywhere, a share's first or last included,
+// tells.
+TEST(DecodeFileText, SaysWhetherALongFileReadsWholeWhereverItBreaks) {
+  const std::string line = Hex("A4 F3 09 B0 A1 0A");  // ん⇥亜, no Shift_JIS
+  std::string euc;
+  while (euc.size() < 3'000'000) euc += line;
+  const std::size_t lines = euc.size() / line.size();
+  std::vector<std::size_t> broken = {0, 1, lines / 2, lines - 1};
+  // Around every place a share of up to 16 may start.
+  for (std::size_t share = 1; share < 16; ++share) {
+    const std::size_t at = euc.size() / 16 * share / line.size();
+    broken.insert(broken.end(), {at - 1, at, at + 1, at * 2 - 1, at * 2, at * 2 + 1});
+  }
+  FileFormat format;
+  for (const std::size_t k : broken) {
+    if (k >= lines) continue;
+    // A first byte of no character, and one of row 13, at either character.
+    for (const auto& [offset, byte] : {std::pair{0, '\x80'}, std::pair{3, '\xAD'}}) {
+      SCOPED_TRACE(k);
+      std::string bytes = euc;
+      bytes[k * line.size() + static_cast<std::size_t>(offset)] = byte;
+      CharTable table;
+      bool whole = true;
+      DecodeFileText(bytes, format, table, &whole);
+      EXPECT_EQ(format.charCode, ccEuc);
+      EXPECT_FALSE(whole);
+    }
+  }
+  CharTable table;
+  bool whole = false;
+  DecodeFileText(euc, format, table, &whole);
+  EXPECT_EQ(format.charCode, ccEuc);
+  EXPECT_TRUE(whole);
+}
