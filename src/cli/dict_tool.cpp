@@ -1,5 +1,7 @@
 #include "cli/dict_tool.h"
 
+#include <algorithm>
+#include <exception>
 #include <istream>
 #include <iterator>
 #include <new>
@@ -14,6 +16,7 @@
 #include "dictionary/load_dictionary.h"
 #include "dictionary/loadable_text.h"
 #include "dictionary/merge_entries.h"
+#include "dictionary/on_threads.h"
 #include "dictionary/read_entries.h"
 #include "dictionary/save_order.h"
 #include "dictionary/string_list_lb.h"
@@ -91,55 +94,80 @@ dict::ReadEntries readEntries(const std::string& name, Io& io) {
   return loadNamed(name, [&] { return dict::ReadEntriesOf(readDictionary(name, io)); });
 }
 
-// Holds what is written until all of it is there: a character the output's
-// code cannot hold, found in a later piece, must leave standard output
-// without a byte of it, as it leaves a file untouched.
-// Kept piece by piece, each at its own size: one text that grows would copy
-// itself and for a moment hold twice the output.
-class HeldSink : public platform::ByteSink {
+// What a piece of the output comes to, kept at its own size: one text that
+// grew would copy itself and for a moment hold twice the output.
+class PieceSink : public platform::ByteSink {
  public:
   std::size_t write(std::string_view bytes) override {
-    pieces_.emplace_back(bytes);
+    bytes_ += bytes;
     return bytes.size();
   }
-  void writeTo(platform::ByteSink& sink) {
-    for (std::string& piece : pieces_) {
-      if (sink.write(piece) != piece.size()) {
-        throw platform::EWriteError(std::string(u8"ストリームへの書き込みエラー"_sjis));
-      }
-      std::string().swap(piece);
-    }
-  }
+  std::string& bytes() { return bytes_; }
 
  private:
-  std::vector<std::string> pieces_;
+  std::string bytes_;
 };
 
 // Bytes of the list's lines in each piece standard output is converted in.
 // The stream writer composes the whole text and converts it at once, which
 // holds two copies of the output (the second reserved at twice the size)
-// beside the list; a piece at a time, the output costs a piece and what is
-// held of it. Every code converts a line on its own (JIS is back in one-byte
-// mode at each line end), so pieces of whole lines convert as the whole text
-// does; only the first piece gets the byte-order mark.
+// beside the list; a piece at a time, the output costs the pieces held. Every
+// code converts a line on its own (JIS is back in one-byte mode at each line
+// end), so pieces of whole lines convert as the whole text does; only the
+// first piece gets the byte-order mark.
 constexpr std::size_t kPieceBytes = 256 * 1024;
+constexpr unsigned kMostThreads = 4;
 
-void writePieces(const dict::TStringListLB& lines, const dict::FileFormat& format,
-                 const dict::CharTable& table, platform::ByteSink& sink) {
+// The output's bytes in pieces, converted on several threads. All of it is
+// converted before a byte is written: a character the output's code cannot
+// hold, found in a later piece, must leave standard output without a byte of
+// it, as it leaves a file untouched. Of several such pieces the first in the
+// file tells, as the whole text would.
+std::vector<std::string> convertPieces(const dict::TStringListLB& lines,
+                                       const dict::FileFormat& format,
+                                       const dict::CharTable& table) {
   const std::int32_t n = lines.count();
+  std::vector<std::pair<std::int32_t, std::int32_t>> ranges;  // first, last of each piece
+  std::size_t total = 0;
+  for (std::int32_t i = 0; i < n;) {
+    const std::int32_t first = i;
+    for (std::size_t bytes = 0; i < n && (bytes < kPieceBytes || i == first); ++i) {
+      bytes += lines.line(i).size() + 2;
+      total += lines.line(i).size() + 2;
+    }
+    ranges.emplace_back(first, i);
+  }
   // An empty list writes what the writer writes for it: a UTF-8 mark alone,
   // or nothing.
-  if (n == 0) lines.SaveToStreamLB(sink, format, table);
-  dict::FileFormat piece = format;
-  for (std::int32_t i = 0; i < n;) {
-    std::vector<std::string_view> views;
-    for (std::size_t bytes = 0; i < n && (bytes < kPieceBytes || views.empty()); ++i) {
-      views.push_back(lines.line(i));
-      bytes += views.back().size() + 2;
+  if (ranges.empty()) ranges.emplace_back(0, 0);
+  std::vector<std::string> pieces(ranges.size());
+  std::vector<std::exception_ptr> failures(ranges.size());
+  // Each piece in flight holds its text and what it converts to, twice
+  // over: a few threads gain most of the time.
+  const unsigned threads = std::min<unsigned>(
+      {dict::WorkThreads(total, kPieceBytes), kMostThreads, static_cast<unsigned>(ranges.size())});
+  dict::OnThreads(threads, [&](unsigned t) {
+    for (std::size_t k = t; k < ranges.size(); k += threads) {
+      try {
+        std::vector<std::string_view> views;
+        views.reserve(static_cast<std::size_t>(ranges[k].second - ranges[k].first));
+        for (std::int32_t i = ranges[k].first; i < ranges[k].second; ++i) {
+          views.push_back(lines.line(i));
+        }
+        dict::FileFormat piece = format;
+        piece.bom = format.bom && k == 0;
+        PieceSink sink;
+        dict::TStringListLB::Borrowing(std::move(views)).SaveToStreamLB(sink, piece, table);
+        pieces[k] = std::move(sink.bytes());
+      } catch (...) {
+        failures[k] = std::current_exception();
+      }
     }
-    dict::TStringListLB::Borrowing(std::move(views)).SaveToStreamLB(sink, piece, table);
-    piece.bom = false;
+  });
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
   }
+  return pieces;
 }
 
 // The list is the editor's: a reading-only line gets its TAB, as on save.
@@ -148,10 +176,14 @@ void writeDictionary(dict::EntryList& list, const Arguments& args, const dict::F
   const dict::TStringListLB lines = dict::BuildSaveList(list, [](std::string_view) {});
   const dict::FileFormat format = dict::SaveFormat(file, args.charIndex, args.returnIndex);
   if (!args.output || *args.output == "-") {
-    HeldSink held;
-    writePieces(lines, format, table, held);
+    std::vector<std::string> pieces = convertPieces(lines, format, table);
     StreamSink sink(io.out);
-    held.writeTo(sink);
+    for (std::string& piece : pieces) {
+      if (!piece.empty() && sink.write(piece) != piece.size()) {
+        throw platform::EWriteError(std::string(u8"ストリームへの書き込みエラー"_sjis));
+      }
+      std::string().swap(piece);
+    }
   } else {
     // The file writer works in pieces of its own.
     lines.SaveToFileLB(*args.output, format, table);
