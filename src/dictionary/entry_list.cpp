@@ -132,16 +132,27 @@ std::size_t CountLineEnds(const char* begin, const char* end) {
   const char* p = begin;
   char before = '\0';
 #if defined(__SSE2__)
+  // Each line end adds one to its lane of a byte counter (a compare result
+  // is -1), which is summed before it can overflow: no popcount, which the
+  // baseline x86-64 only has as a call.
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
-  unsigned crBefore = 0;  // 1 when the byte before the block is a CR
-  for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
-    const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
-    ends += static_cast<std::size_t>(__builtin_popcount(crs) +
-                                     __builtin_popcount(lfs & ~(crs << 1 | crBefore)));
-    crBefore = crs >> 15;
+  const __m128i zero = _mm_setzero_si128();
+  __m128i crsBefore = zero;  // the CRs of the block before
+  while (end - p >= 16) {
+    __m128i counts = zero;
+    for (int k = 0; k < 255 && end - p >= 16; ++k, p += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i crs = _mm_cmpeq_epi8(v, cr);
+      // A CR in the byte before each byte, the block before's last included.
+      const __m128i afterCr = _mm_or_si128(_mm_slli_si128(crs, 1), _mm_srli_si128(crsBefore, 15));
+      const __m128i lfs = _mm_andnot_si128(afterCr, _mm_cmpeq_epi8(v, lf));
+      counts = _mm_sub_epi8(counts, _mm_or_si128(crs, lfs));
+      crsBefore = crs;
+    }
+    const __m128i sums = _mm_sad_epu8(counts, zero);
+    ends += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+            static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
   }
   if (p > begin) before = p[-1];
 #endif
