@@ -101,6 +101,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
+  // EUC-JP text written in JIS with its 0x8F characters and kana kept comes
+  // back unchanged through the reader.
+  if (jc::ReadsWhole(text, jc::ccEuc) && text.find_first_of("\x1B\x0E\x0F") == text.npos) {
+    for (const jc::JisPlane planes : {jc::JisPlane::ByRow, jc::JisPlane::X0212}) {
+      for (const jc::JisKana kana : {jc::JisKana::Escape, jc::JisKana::ShiftOut}) {
+        Check(jc::JisToEuc(jc::EucToJis(text, jc::JisAscii::Ascii, kana, planes)) == text);
+      }
+    }
+  }
+
   const std::int32_t targets[] = {jc::ccAscii,
                                   jc::ccBinary,
                                   jc::ccJis,

@@ -89,8 +89,8 @@ std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& tab
       if (jc::HoldsJisSupplementary(bytes)) {
         // JIS X 0212 characters (nkf -j's form of EUC-JP 0x8F) have no
         // Shift_JIS code: read through EUC-JP into the table, as an EUC-JP
-        // file's are. JIS cannot write them back, so a save in JIS stops
-        // naming the first one; EUC-JP and UTF-8 keep them.
+        // file's are, and written back in the file's planes.
+        format.jisPlane = jc::DetectJisPlane(bytes);
         if (readsWhole) *readsWhole = false;
         table.setAcceptsNew(CharTable::Accepts::EucPlane2);
         std::string sjis = EucToSjisText(jc::JisToEuc(bytes), table);
@@ -122,7 +122,13 @@ EncodedText EncodeFileText(std::string sjis, const FileFormat& format, const Cha
     case jc::ccJisOld:
       // A file read with the old escape ESC $ @ is written with ESC $ B.
       out.unheldAt = FirstUnheldForJis(sjis, table);
-      out.bytes = jc::SjisToJis(sjis, format.jisAscii, format.jisKana);
+      if (table.empty()) {
+        out.bytes = jc::SjisToJis(sjis, format.jisAscii, format.jisKana);
+      } else {
+        // EUC-JP's 0x8F characters of the table, through EUC-JP.
+        out.bytes = jc::EucToJis(SjisToEucText(sjis, table).bytes, format.jisAscii, format.jisKana,
+                                 format.jisPlane);
+      }
       return out;
     default:
       out.unheldAt = FirstUnheldForSjis(sjis, table);
@@ -152,6 +158,7 @@ FileFormat SaveFormat(const FileFormat& file, std::int32_t charIndex, std::int32
     out.bom = false;
     out.jisAscii = jc::JisAscii::Ascii;
     out.jisKana = jc::JisKana::Escape;
+    out.jisPlane = jc::JisPlane::ByRow;
   }
   constexpr std::int32_t kBreaks[] = {jc::rcCrLf, jc::rcLf, jc::rcCr};
   if (returnIndex >= 1 && returnIndex <= 3) out.returnCode = kBreaks[returnIndex - 1];

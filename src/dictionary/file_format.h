@@ -23,6 +23,8 @@ struct FileFormat {
   jconvert::JisAscii jisAscii = jconvert::JisAscii::Ascii;  // JIS only
   // JIS only: half-width katakana after ESC ( I or between SO and SI.
   jconvert::JisKana jisKana = jconvert::JisKana::Escape;
+  // JIS only: the planes of EUC-JP's 0x8F characters (ESC $ ( D, ESC $ ( P).
+  jconvert::JisPlane jisPlane = jconvert::JisPlane::ByRow;
   // The bytes read whole as EUC-JP and as Shift_JIS; charCode is then ccEuc.
   bool eucOrSjis = false;
 

@@ -1384,8 +1384,14 @@ std::size_t FirstUnheldForJis(std::string_view sjis, const CharTable& table) {
     first = i;
     return false;
   };
+  // EUC-JP's 0x8F characters go after ESC $ ( D; nothing else of the table
+  // has a place in JIS.
   WalkPairs(
-      sjis, table, [&](std::size_t i, std::uint16_t) { return stop(i); }, stop);
+      sjis, table,
+      [&](std::size_t i, std::uint16_t code) {
+        return (table.characterOf(code) & CharTable::kTagMask) == CharTable::kEucTag || stop(i);
+      },
+      stop);
   return first;
 }
 

@@ -63,8 +63,9 @@ std::string EucToSjisText(std::string_view euc, CharTable& table);
 EncodedText SjisToEucText(std::string_view sjis, const CharTable& table);
 
 // The place of the first character of sjis that a file in code cannot hold
-// (see EncodedText), kNoPosition when all can be held; for Shift_JIS and JIS,
-// which need no table of their own.
+// (see EncodedText), kNoPosition when all can be held; for Shift_JIS, which
+// needs no table of its own, and JIS, which holds of the table only EUC-JP's
+// 0x8F characters.
 std::size_t FirstUnheldForSjis(std::string_view sjis, const CharTable& table);
 std::size_t FirstUnheldForJis(std::string_view sjis, const CharTable& table);
 

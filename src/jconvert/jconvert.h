@@ -54,6 +54,17 @@ JisAscii DetectJisAscii(std::string_view jis);
 // The form of half-width katakana a JIS text uses first: ShiftOut when an SO
 // comes before the first ESC ( I, otherwise Escape (also when it has none).
 JisKana DetectJisKana(std::string_view jis);
+// The plane EUC-JP's 0x8F characters are written in, after ESC $ ( and its
+// letter: JIS X 0212 (D), as nkf -j writes every one of them; JIS X 0213
+// plane 2 (P), as iconv's ISO-2022-JP-3 does; or by the row: P in the rows
+// of plane 2, which JIS X 0212 leaves empty, D in the rest.
+enum class JisPlane : std::uint8_t { ByRow = 0, X0212 = 0x44, X0213 = 0x50 };
+// EucToJis with 0x8F characters in the planes told, and half-width katakana
+// as SjisToJis writes them.
+std::string EucToJis(std::string_view text, JisAscii ascii, JisKana kana, JisPlane planes);
+// The planes a JIS text writes 0x8F characters in: X0212 or X0213 when it
+// uses only ESC $ ( D or only ESC $ ( P, ByRow otherwise.
+JisPlane DetectJisPlane(std::string_view jis);
 // Whether a JIS text selects a plane beyond JIS X 0208 that Shift_JIS has no
 // room for: ESC $ ( D (JIS X 0212, as nkf -j writes EUC-JP's 0x8F
 // characters) or ESC $ ( P (JIS X 0213 plane 2).

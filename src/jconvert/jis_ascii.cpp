@@ -1,4 +1,4 @@
-// DetectJisAscii, DetectJisKana and HoldsJisSupplementary.
+// DetectJisAscii, DetectJisKana, DetectJisPlane and HoldsJisSupplementary.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +51,19 @@ JisAscii DetectJisAscii(std::string_view jis) {
 JisKana DetectJisKana(std::string_view jis) {
   const std::size_t escape = Find3(detail::Bytes(jis), jis.size(), 0, detail::kEsc, 0x28, 0x49);
   return std::memchr(jis.data(), 0x0E, escape) != nullptr ? JisKana::ShiftOut : JisKana::Escape;
+}
+
+JisPlane DetectJisPlane(std::string_view jis) {
+  const std::uint8_t* s = detail::Bytes(jis);
+  const std::size_t n = jis.size();
+  bool x0212 = false, x0213 = false;
+  for (std::size_t at = Find3(s, n, 0, detail::kEsc, 0x24, 0x28); at + 3 < n;
+       at = Find3(s, n, at + 1, detail::kEsc, 0x24, 0x28)) {
+    x0212 = x0212 || s[at + 3] == 0x44;
+    x0213 = x0213 || s[at + 3] == 0x50;
+  }
+  if (x0212 == x0213) return JisPlane::ByRow;
+  return x0212 ? JisPlane::X0212 : JisPlane::X0213;
 }
 
 bool HoldsJisSupplementary(std::string_view jis) {

@@ -378,6 +378,82 @@ std::string EucToJis(std::string_view text) {
   return ToJis<FromEuc>(text, JisAscii::Roman, JisKana::FullWidth);
 }
 
+// Byte by byte: only the rare dictionaries with 0x8F characters come here.
+// The plane letter of EUC-JP's 0x8F character whose first byte is b1: JIS X
+// 0213 plane 2 (P) in its rows, which JIS X 0212 (D) leaves empty.
+constexpr std::uint8_t PlaneOf(std::uint8_t b1) {
+  const int row = (b1 & 0x7F) - 0x20;
+  const bool plane2 =
+      row == 1 || (row >= 3 && row <= 5) || row == 8 || (row >= 12 && row <= 15) || row >= 78;
+  return plane2 ? 0x50 : 0x44;
+}
+
+std::string EucToJis(std::string_view text, JisAscii ascii, JisKana kana, JisPlane planes) {
+  const std::uint8_t* s = detail::Bytes(text);
+  const std::size_t n = text.size();
+  const std::uint8_t toOneByte[3] = {0x1B, 0x28, static_cast<std::uint8_t>(ascii)};
+  const bool shift = kana == JisKana::ShiftOut;
+  std::string out;
+  out.reserve(n + n / 4 + 16);
+  Mode mode = Mode::OneByte;
+  std::uint8_t plane = 0;  // in two-byte mode: D or P after ESC $ (, 0 after ESC $ B
+  const auto put3 = [&](const std::uint8_t(&seq)[3]) {
+    out.append(reinterpret_cast<const char*>(seq), 3);
+  };
+  // Leaves kana mode between SO and SI for any other.
+  const auto unshift = [&] {
+    if (mode == Mode::Kana && shift) {
+      out += static_cast<char>(kShiftIn);
+      mode = Mode::OneByte;
+    }
+  };
+  std::size_t i = 0;
+  while (i < n) {
+    const std::uint8_t b = s[i];
+    if (b <= 0x7F) {
+      unshift();
+      if (mode != Mode::OneByte) put3(toOneByte);
+      mode = Mode::OneByte;
+      out += static_cast<char>(b);
+      ++i;
+    } else if (b == 0x8E && kana != JisKana::FullWidth && FromEuc::KanaAt(s, n, i) != 0) {
+      if (mode != Mode::Kana) {
+        if (shift && mode == Mode::TwoByte) put3(toOneByte);
+        if (shift) {
+          out += static_cast<char>(kShiftOut);
+        } else {
+          put3(kToKana);
+        }
+        mode = Mode::Kana;
+      }
+      out += static_cast<char>(s[i + 1] & 0x7F);
+      i += 2;
+    } else if (b == 0x8F) {
+      unshift();
+      const std::uint8_t wanted = planes == JisPlane::ByRow ? PlaneOf(ByteAt(s, n, i + 1))
+                                                            : static_cast<std::uint8_t>(planes);
+      if (mode != Mode::TwoByte || plane != wanted) {
+        out += "\x1B$(";
+        out += static_cast<char>(wanted);
+      }
+      mode = Mode::TwoByte;
+      plane = wanted;
+      out += static_cast<char>(ByteAt(s, n, i + 1) & 0x7F);
+      out += static_cast<char>(ByteAt(s, n, i + 2) & 0x7F);
+      i += 3;
+    } else {
+      unshift();
+      if (mode != Mode::TwoByte || plane != 0) put3(kToTwoByte);
+      mode = Mode::TwoByte;
+      plane = 0;
+      std::uint8_t pair[2];
+      i = FromEuc::Unit(s, n, i, pair);
+      out.append(reinterpret_cast<const char*>(pair), 2);
+    }
+  }
+  return out;
+}
+
 std::string SjisToJis(std::string_view text) {
   return ToJis<FromSjis>(text, JisAscii::Roman, JisKana::FullWidth);
 }

@@ -149,23 +149,30 @@ TEST(FileFormat, JisSequencesThatFollowEachOtherAreNoText) {
   }
 }
 
-// A JIS X 0212 character as nkf -j writes EUC-JP's 0x8F ones (ESC $ ( D): it
-// loads as that character, a save in EUC-JP or UTF-8 keeps it, and a save in
-// JIS, which cannot write it back, stops naming it.
-TEST(FileFormat, JisX0212CharactersLoadAndStopASaveInJis) {
-  const std::string file = Hex("61 09 1B 24 28 44 30 21 1B 28 42 0A");  // a TAB 丂
-  const LoadedDictionary loaded = LoadDictionary(file, nullptr, [] {});
-  EXPECT_EQ(DescribeFormat(loaded.format), "JIS (ESC ( B), LF");
-  ASSERT_EQ(loaded.entries.count(), 1);
-  EXPECT_EQ(ToHex(LoadAndSave(file, 2)), "61 09 8F B0 A1 0A");
-  EXPECT_EQ(ToHex(LoadAndSave(file, 4)), "61 09 E4 B8 82 0A");
-  try {
-    LoadAndSave(file);
-    ADD_FAILURE() << "saved in JIS";
-  } catch (const yomiku::platform::EConvertError& e) {
-    EXPECT_NE(e.message().find(u8"読み「a」"_sjis), std::string_view::npos);
-    EXPECT_NE(e.message().find("0x8FB0A1"), std::string_view::npos) << e.message();
+// EUC-JP's 0x8F characters in JIS: after ESC $ ( D (JIS X 0212) as nkf -j
+// writes them, or ESC $ ( P (JIS X 0213 plane 2) as iconv's ISO-2022-JP-3
+// does. They load into the table and come back in the file's planes; an
+// EUC-JP file converted to JIS gets each in its plane by its row (nkf's bytes
+// for JIS X 0212's rows).
+TEST(FileFormat, JisSupplementaryCharactersComeBackInTheFilesPlane) {
+  // a TAB 丂 (JIS X 0212 30 21), then 丂 between kanji and before a kana
+  const std::string x0212 = Hex(
+      "61 09 1B 24 28 44 30 21 1B 28 42 0A 62 09 1B 24 42 30 21 1B 24 28 44 30 21 1B 28 49 31 1B "
+      "28 42 0A");
+  const std::string x0213 = Hex("61 09 1B 24 28 50 21 21 1B 28 42 0A");
+  // nkf -j puts a character of plane 2's rows after ESC $ ( D too.
+  const std::string nkfRow3 = Hex("61 09 1B 24 28 44 23 46 1B 28 42 0A");
+  for (const std::string& file : {x0212, x0213, nkfRow3}) {
+    SCOPED_TRACE(ToHex(file));
+    const LoadedDictionary loaded = LoadDictionary(file, nullptr, [] {});
+    EXPECT_EQ(DescribeFormat(loaded.format), "JIS (ESC ( B), LF");
+    EXPECT_EQ(ToHex(LoadAndSave(file)), ToHex(file));
   }
+  EXPECT_EQ(ToHex(LoadAndSave(x0212, 2)), "61 09 8F B0 A1 0A 62 09 B0 A1 8F B0 A1 8E B1 0A");
+  EXPECT_EQ(ToHex(LoadAndSave(x0212, 4)), "61 09 E4 B8 82 0A 62 09 E4 BA 9C E4 B8 82 EF BD B1 0A");
+  EXPECT_EQ(ToHex(LoadAndSave(Hex("61 09 8F B0 A1 0A"), 3)), "61 09 1B 24 28 44 30 21 1B 28 42 0A");
+  // Converted, a character of plane 2's rows goes after ESC $ ( P.
+  EXPECT_EQ(ToHex(LoadAndSave(Hex("61 09 8F A3 C6 0A"), 3)), "61 09 1B 24 28 50 23 46 1B 28 42 0A");
 }
 
 // The output of a command line made of fixed paths only.
@@ -265,7 +272,11 @@ TEST(FileFormat, TypedTextOnlyWhatTheFileCodeCanHold) {
   EXPECT_FALSE(CodeCanHold(Hex("FA 40"), ccJisOld, table));
   EucToSjisText(Hex("8F A1 A1"), table);  // F0 40 in the table
   EXPECT_TRUE(CodeCanHold(Hex("F0 40"), ccEuc, table));
-  EXPECT_FALSE(CodeCanHold(Hex("F0 40"), ccJis, table));
+  EXPECT_TRUE(CodeCanHold(Hex("F0 40"), ccJis, table));  // after ESC $ ( D
+  CharTable utf8;
+  utf8.setAcceptsNew(CharTable::Accepts::Anything);
+  Utf8ToSjisText("\xF0\x9F\x98\x80", utf8);  // 😀: no place in JIS
+  EXPECT_FALSE(CodeCanHold(Hex("F0 40"), ccJis, utf8));
 }
 
 }  // namespace

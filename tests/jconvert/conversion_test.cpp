@@ -149,6 +149,33 @@ TEST(EucToJis, ConvertsPairsAndKana) {
       });
 }
 
+// EUC-JP's 0x8F characters after ESC $ ( and the plane's letter, by the row
+// (P in JIS X 0213 plane 2's rows, D in JIS X 0212's) or all in one plane.
+TEST(EucToJis, WritesTheSupplementaryPlanesAndKeepsKana) {
+  const struct {
+    JisPlane planes;
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {JisPlane::ByRow, "61 8F B0 A1 0A", "61 1B 24 28 44 30 21 1B 28 42 0A"},
+      {JisPlane::ByRow, "8F A3 C6 8F B0 A1 8F FE FE",
+       "1B 24 28 50 23 46 1B 24 28 44 30 21 1B 24 28 50 7E 7E"},
+      {JisPlane::X0212, "8F A3 C6 8F B0 A1", "1B 24 28 44 23 46 30 21"},
+      {JisPlane::X0213, "8F B0 A1 B0 A1 8F A1 A1",
+       "1B 24 28 50 30 21 1B 24 42 30 21 1B 24 28 50 21 21"},
+      {JisPlane::ByRow, "8F B0 A1 8E B1 61", "1B 24 28 44 30 21 1B 28 49 31 1B 28 42 61"},
+      {JisPlane::ByRow, "B0 A1 8E B6 8E DE", "1B 24 42 30 21 1B 28 49 36 5E"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ToHex(EucToJis(Hex(c.input), JisAscii::Ascii, JisKana::Escape, c.planes)),
+              ToHex(Hex(c.output)))
+        << c.input;
+  }
+  EXPECT_EQ(ToHex(EucToJis(Hex("B0 A1 8E B1 8F B0 A1"), JisAscii::Ascii, JisKana::ShiftOut,
+                           JisPlane::ByRow)),
+            "1B 24 42 30 21 1B 28 42 0E 31 0F 1B 24 28 44 30 21");
+}
+
 // A 0x8E whose next byte has no half-width kana gives the geta mark 22 2E and
 // consumes both bytes, staying in two-byte mode.
 TEST(EucToJis, WritesGetaForKanaOutsideTheTable) {
