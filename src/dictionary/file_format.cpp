@@ -78,7 +78,7 @@ std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& tab
     case jc::ccEuc: {
       whole(jc::ccEuc);
       table.setAcceptsNew(CharTable::Accepts::EucPlane2);
-      std::string sjis = EucToSjisText(bytes, table);
+      std::string sjis = EucToSjisTextInPlace(std::move(bytes), table);
       GiveCodesInCharacterOrder(sjis, table);
       return sjis;
     }

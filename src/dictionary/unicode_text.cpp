@@ -1245,6 +1245,14 @@ std::optional<std::string> TypedUtf8ToSjis(std::string_view utf8, CharTable* tab
   return out;
 }
 
+std::string EucToSjisTextInPlace(std::string&& euc, CharTable& table) {
+  std::string owned = std::move(euc);
+  if (std::memchr(owned.data(), 0x8F, owned.size()) == nullptr) {
+    return jc::EucToSjisInPlace(std::move(owned));
+  }
+  return EucToSjisText(owned, table);
+}
+
 std::string EucToSjisText(std::string_view euc, CharTable& table) {
   const Bytes s = BytesOf(euc);
   const std::size_t n = euc.size();

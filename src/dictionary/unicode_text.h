@@ -58,6 +58,9 @@ std::optional<std::string> TypedUtf8ToSjis(std::string_view utf8, CharTable* tab
 // EUC-JP as EucToSjis reads it, except that each three-byte 0x8F character
 // gets a code of table. Throws CharTableFull when the free codes run out.
 std::string EucToSjisText(std::string_view euc, CharTable& table);
+// The same for a file's text that the caller gives up: without 0x8F
+// characters it is converted in its own bytes.
+std::string EucToSjisTextInPlace(std::string&& euc, CharTable& table);
 
 // Shift_JIS as EUC-JP (SjisToEuc), writing the 0x8F characters of table back.
 EncodedText SjisToEucText(std::string_view sjis, const CharTable& table);

@@ -46,9 +46,12 @@ bool FileCodeCanHold(std::string_view sjis, std::int32_t fileCode) {
 
 std::string ConvertCharCodeOwned(std::string&& text, std::int32_t target) {
   // The text is ours: it goes as soon as its conversion is made, instead of
-  // staying with the caller beside it until the caller's end.
+  // staying with the caller beside it until the caller's end; EUC-JP, which
+  // never grows as Shift_JIS, is converted in it.
   std::string owned = std::move(text);
-  if (const Converter convert = converterFor(owned, target)) return convert(owned);
+  const Converter convert = converterFor(owned, target);
+  if (convert == EucToSjis) return EucToSjisInPlace(std::move(owned));
+  if (convert != nullptr) return convert(owned);
   return owned;
 }
 

@@ -7,8 +7,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "jconvert/jconvert.h"
 #include "jconvert/kernels.h"
@@ -122,6 +124,8 @@ constexpr std::size_t EucRoom(std::size_t inputBytes) {
 
 }  // namespace
 
+namespace {
+
 // Eight bytes at a time. Without 0x8E the result has the length of the input,
 // and byte k of the result depends only on bytes k-1, k and k+1 and on where
 // the pairs start, which the runs of bytes 0xA1-0xFE give. `carry` says that
@@ -129,21 +133,21 @@ constexpr std::size_t EucRoom(std::size_t inputBytes) {
 // ends; it is the only thing one block passes to the next, so the loads of
 // consecutive blocks do not wait on each other. A block ends before its first
 // 0x8E, which goes byte by byte.
-std::string EucToSjis(std::string_view text) {
+//
+// Converts from i up to end or a little past it (a block or a character that
+// starts before end is converted whole) at output, which never gets ahead of
+// the input and needs 16 bytes of room past it; returns the next position. A
+// part passes nothing to the next.
+std::size_t EucToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, std::size_t end,
+                          std::uint8_t*& output) {
   namespace sw = detail::swar;
-  const std::uint8_t* s = detail::Bytes(text);
-  const std::size_t n = text.size();
-  std::string result(n, '\0');
-  auto* const begin = reinterpret_cast<std::uint8_t*>(result.data());
-  std::uint8_t* out = begin;  // never ahead of i, so eight bytes fit at out
-
-  std::size_t i = 0;
+  std::uint8_t* out = output;  // a copy that the stores through it cannot change
   unsigned carry = 0;
 #if defined(YOMIKU_JCONVERT_SSE2)
   // The same as the eight-byte blocks below, sixteen bytes wide. The byte after
   // the block is read, so it must lie inside the text.
   namespace sd = detail::simd;
-  while (i + 17 <= n) {
+  while (i < end && i + 17 <= n) {
     const sd::V v = sd::Load(s + i);
     const unsigned high = sd::Mask(v);
     if (high == 0) {  // carry is 0: it would need a first byte 0xA1-0xFE here
@@ -191,7 +195,7 @@ std::string EucToSjis(std::string_view text) {
     carry = (fullLeads >> 15) & 1;
   }
 #endif
-  while (sw::kEnabled && i + 8 <= n) {
+  while (sw::kEnabled && i < end && i + 8 <= n) {
     const std::uint64_t w = detail::Load64(s + i);
     const std::uint64_t high = w & sw::kHighs;
     if (high == 0) {  // carry is 0: it would need a first byte 0xA1-0xFE here
@@ -229,9 +233,47 @@ std::string EucToSjis(std::string_view text) {
     *out++ = detail::JisTrailToSjis(s[i - 1] & 0x7F, s[i] & 0x7F);
     ++i;
   }
-  while (i < n) i = EucToSjisUnit(s, n, i, out);
+  while (i < end) i = EucToSjisUnit(s, n, i, out);
+  output = out;
+  return i;
+}
+
+}  // namespace
+
+std::string EucToSjis(std::string_view text) {
+  const std::uint8_t* s = detail::Bytes(text);
+  const std::size_t n = text.size();
+  // No character grows, and the output never gets ahead of the input, so a
+  // block's 16 bytes always fit.
+  std::string result(n, '\0');
+  auto* const begin = reinterpret_cast<std::uint8_t*>(result.data());
+  std::uint8_t* out = begin;
+  EucToSjisPart(s, n, 0, n, out);
   result.resize(static_cast<std::size_t>(out - begin));
   return result;
+}
+
+// A part at a time into a buffer that stays in the processor's cache, then
+// copied to the text's own bytes, which the converted text never overtakes:
+// the conversion touches no fresh memory at all.
+std::string EucToSjisInPlace(std::string&& text) {
+  std::string owned = std::move(text);
+  const std::uint8_t* s = detail::Bytes(owned);
+  const std::size_t n = owned.size();
+  constexpr std::size_t kPart = 16 * 1024;
+  // A part may run past its end by a block and a character, and a block
+  // stores 16 bytes.
+  std::uint8_t buffer[kPart + 64];
+  std::size_t at = 0, i = 0;
+  while (i < n) {
+    std::uint8_t* out = buffer;
+    i = EucToSjisPart(s, n, i, std::min(n, i + kPart), out);
+    const auto length = static_cast<std::size_t>(out - buffer);
+    std::memcpy(owned.data() + at, buffer, length);
+    at += length;
+  }
+  owned.resize(at);
+  return owned;
 }
 
 namespace {

@@ -35,6 +35,9 @@ std::string JisToEuc(std::string_view text);
 std::string EucToJis(std::string_view text);
 std::string JisToSjis(std::string_view text);
 std::string EucToSjis(std::string_view text);
+// EucToSjis of a text the caller gives up, converted in its own bytes (no
+// character grows), so that a load needs no second buffer of the file's size.
+std::string EucToSjisInPlace(std::string&& text);
 std::string SjisToJis(std::string_view text);
 std::string SjisToEuc(std::string_view text);
 

@@ -98,18 +98,18 @@ TEST(LongTexts, MatchTheModelFromEveryOffset) {
       Same("SjisToJis", SjisToJis(text), reference::SjisToJis(text), text);
       SameKeepingKana(text);
       Same("EucToSjis", EucToSjis(text), reference::EucToSjis(text), text);
-      Same("EucToSjis", EucToSjis(text), reference::EucToSjis(text), text);
+      Same("EucToSjisInPlace", EucToSjisInPlace(std::string(text)), reference::EucToSjis(text),
+           text);
       Same("SjisToEuc", SjisToEuc(text), reference::SjisToEuc(text), text);
     }
   }
 }
 
 // The writers of JIS, and EucToSjis and SjisToEuc, grow their result a part of
-// the text at a time; a text of many parts, seen from offsets that shift every
-// part's end across characters, runs and blocks, must come out as one piece
-// would. The texts that become four and a half, three and two times longer
-// (six: a lone first byte after a kana between SO and SI) check the room kept
-// for each part.
+// the text at a time (EucToSjisInPlace converts a part at a time); a text of many parts, seen from
+// offsets that shift every part's end across characters, runs and blocks, must come out as one
+// piece would. The texts that become four and a half, three and two times longer (six: a lone first
+// byte after a kana between SO and SI) check the room kept for each part.
 TEST(LongTexts, WritersOfTextsOfManyPartsMatchTheModel) {
   std::mt19937 rng(20261222);
   std::string mixed;
@@ -128,6 +128,8 @@ TEST(LongTexts, WritersOfTextsOfManyPartsMatchTheModel) {
       Same("SjisToJis", SjisToJis(text), reference::SjisToJis(text), text);
       SameKeepingKana(text);
       Same("EucToSjis", EucToSjis(text), reference::EucToSjis(text), text);
+      Same("EucToSjisInPlace", EucToSjisInPlace(std::string(text)), reference::EucToSjis(text),
+           text);
       Same("SjisToEuc", SjisToEuc(text), reference::SjisToEuc(text), text);
     }
   }
