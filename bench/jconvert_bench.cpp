@@ -1,8 +1,10 @@
 // Conversion and detection speed against glibc's iconv on the same buffers in
 // the same run: a generated dictionary of 200,000 entries in each code, and
 // the real dictionary and its ten-fold copy (real_dictionaries.h), each
-// converted in one call. After Google Benchmark's own table, a summary gives
-// MB/s of both and the ratio.
+// converted in one call (UTF-8 too, beside iconv's CP932, and the conversions
+// a load makes in the file's own bytes, beside iconv's conversion of the same
+// file). After Google Benchmark's own table, a summary gives MB/s of both and
+// the ratio.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -10,13 +12,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dict_generator.h"
+#include "dictionary/char_table.h"
+#include "dictionary/unicode_text.h"
 #include "jconvert/jconvert.h"
+#include "jconvert/unicode.h"
 #include "platform/file_io.h"
 #include "real_dictionaries.h"
 
@@ -90,6 +97,37 @@ void Ours(benchmark::State& state, const std::string& input,
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+// A conversion of a text the caller gives up, as a load hands over the
+// file's bytes: each run converts a fresh copy, made outside the timing (and
+// its pages touched by the copy, as the read touches a file's).
+void OursOwned(benchmark::State& state, const std::string& input,
+               std::string (*convert)(std::string&&)) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string copy = input;
+    state.ResumeTiming();
+    std::string out = convert(std::move(copy));
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+std::string Utf8ToSjisView(std::string_view text) {
+  yomiku::dictionary::CharTable table;
+  return yomiku::dictionary::Utf8ToSjisText(text, table);
+}
+std::string Utf8ToSjisOwned(std::string&& text) {
+  yomiku::dictionary::CharTable table;
+  return yomiku::dictionary::Utf8ToSjisTextInPlace(std::move(text), 0, table);
+}
+std::string EucToSjisOwned(std::string&& text) {
+  return jc::EucToSjisInPlace(std::move(text));
+}
+std::string SjisToUtf8View(std::string_view text) {
+  return yomiku::dictionary::SjisToUtf8Text(text, yomiku::dictionary::CharTable()).bytes;
 }
 
 void Theirs(benchmark::State& state, const std::string& input, const char* from, const char* to) {
@@ -207,10 +245,14 @@ std::vector<std::string> RegisterReal() {
     const char* iconvFrom;
     const char* iconvTo;
     bool fromSjis;  // converts the Shift_JIS file, else the file of code from
-  } jobs[] = {{"EucToSjis", jc::ccEuc, jc::EucToSjis, "EUC-JP", "SHIFT_JIS", false},
+    std::string (*owned)(std::string&&) = nullptr;  // the same in the text's own bytes
+  } jobs[] = {{"EucToSjis", jc::ccEuc, jc::EucToSjis, "EUC-JP", "SHIFT_JIS", false, EucToSjisOwned},
               {"SjisToEuc", jc::ccEuc, jc::SjisToEuc, "SHIFT_JIS", "EUC-JP", true},
               {"JisToSjis", jc::ccJis, jc::JisToSjis, "ISO-2022-JP", "SHIFT_JIS", false},
-              {"SjisToJis", jc::ccJis, jc::SjisToJis, "SHIFT_JIS", "ISO-2022-JP", true}};
+              {"SjisToJis", jc::ccJis, jc::SjisToJis, "SHIFT_JIS", "ISO-2022-JP", true},
+              // nkf's forms, which CP932 takes and SHIFT_JIS does not.
+              {"Utf8ToSjis", jc::ccUtf8, Utf8ToSjisView, "UTF-8", "CP932", false, Utf8ToSjisOwned},
+              {"SjisToUtf8", jc::ccUtf8, SjisToUtf8View, "CP932", "UTF-8", true}};
   std::vector<std::string> sizes;
   const auto real = yomiku::bench::RealDictionaries();
   RealTexts().reserve(real.size());
@@ -236,6 +278,11 @@ std::vector<std::string> RegisterReal() {
       benchmark::RegisterBenchmark(
           (std::string(job.name) + "_Iconv/" + size).c_str(),
           [input, job](benchmark::State& s) { Theirs(s, *input, job.iconvFrom, job.iconvTo); });
+      if (job.owned != nullptr) {
+        benchmark::RegisterBenchmark(
+            (std::string(job.name) + "InPlace_Ours/" + size).c_str(),
+            [input, job](benchmark::State& s) { OursOwned(s, *input, job.owned); });
+      }
     }
   }
   return sizes;
@@ -256,17 +303,27 @@ int main(int argc, char** argv) {
   Recorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);
 
-  std::printf("\n%-16s %-10s %12s %12s %8s\n", "", "text", "ours MB/s", "iconv MB/s", "ratio");
+  std::printf("\n%-18s %-10s %12s %12s %8s\n", "", "text", "ours MB/s", "iconv MB/s", "ratio");
   std::vector<std::string> suffixes{""};
   for (const std::string& size : realSizes) suffixes.push_back("/" + size);
   for (const std::string& suffix : suffixes) {
-    for (const char* job : {"EucToSjis", "SjisToEuc", "JisToSjis", "SjisToJis", "DetectSevenBit"}) {
+    // In place: beside iconv's conversion of the same file.
+    for (const auto& [job, peer] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"EucToSjis", "EucToSjis"},
+             {"EucToSjisInPlace", "EucToSjis"},
+             {"SjisToEuc", "SjisToEuc"},
+             {"JisToSjis", "JisToSjis"},
+             {"SjisToJis", "SjisToJis"},
+             {"Utf8ToSjis", "Utf8ToSjis"},
+             {"Utf8ToSjisInPlace", "Utf8ToSjis"},
+             {"SjisToUtf8", "SjisToUtf8"},
+             {"DetectSevenBit", "DetectSevenBit"}}) {
       const auto ours = recorder.bytesPerSecond.find(std::string(job) + "_Ours" + suffix);
-      const auto theirs = recorder.bytesPerSecond.find(std::string(job) + "_Iconv" + suffix);
+      const auto theirs = recorder.bytesPerSecond.find(std::string(peer) + "_Iconv" + suffix);
       if (ours == recorder.bytesPerSecond.end() || theirs == recorder.bytesPerSecond.end()) {
         continue;
       }
-      std::printf("%-16s %-10s %12.0f %12.0f %7.1fx\n", job,
+      std::printf("%-18s %-10s %12.0f %12.0f %7.1fx\n", job,
                   suffix.empty() ? "generated" : suffix.c_str() + 1, ours->second / 1e6,
                   theirs->second / 1e6, ours->second / theirs->second);
     }
