@@ -4,7 +4,7 @@
 // The buffers are the 200,000-entry generated dictionary in UTF-8 and, when
 // given (YOMIKU_UTF8_DICT, by default Debian's cmigemo dictionary), a real
 // UTF-8 dictionary. After Google Benchmark's table, a summary gives MB/s and
-// the ratios.
+// the ratios, the conversions' character-at-a-time models beside them.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -99,6 +99,16 @@ void Utf8ToSjis_Ours(benchmark::State& state) {
   }
   Bytes(state, input.size());
 }
+// The character-at-a-time model the fast conversion is tested against.
+void Utf8ToSjis_Model(benchmark::State& state) {
+  const std::string& input = Texts().utf8;
+  for (auto _ : state) {
+    dict::CharTable table;
+    std::string out = dict::Utf8ToSjisTextModel(input, table);
+    benchmark::DoNotOptimize(out.data());
+  }
+  Bytes(state, input.size());
+}
 void Utf8ToSjis_Iconv(benchmark::State& state) {
   const std::string& input = Texts().utf8;
   Iconv cd("UTF-8", "CP932");
@@ -121,6 +131,15 @@ void SjisToUtf8_Ours(benchmark::State& state) {
   const dict::CharTable table;
   for (auto _ : state) {
     std::string out = dict::SjisToUtf8Text(input, table).bytes;
+    benchmark::DoNotOptimize(out.data());
+  }
+  Bytes(state, input.size());
+}
+void SjisToUtf8_Model(benchmark::State& state) {
+  const std::string& input = Texts().sjis;
+  const dict::CharTable table;
+  for (auto _ : state) {
+    std::string out = dict::SjisToUtf8TextModel(input, table).bytes;
     benchmark::DoNotOptimize(out.data());
   }
   Bytes(state, input.size());
@@ -202,9 +221,11 @@ BENCHMARK(ValidateReal_Utfcpp);
 #endif
 
 BENCHMARK(Utf8ToSjis_Ours);
+BENCHMARK(Utf8ToSjis_Model);
 BENCHMARK(Utf8ToSjis_Iconv);
 BENCHMARK(Utf8ToSjisWithTable_Ours);
 BENCHMARK(SjisToUtf8_Ours);
+BENCHMARK(SjisToUtf8_Model);
 BENCHMARK(SjisToUtf8_Iconv);
 BENCHMARK(SjisToUtf8WithTable_Ours);
 BENCHMARK(ValidateGenerated_Ours);
@@ -240,11 +261,16 @@ int main(int argc, char** argv) {
     const auto it = recorder.bytesPerSecond.find(name);
     return it == recorder.bytesPerSecond.end() ? 0.0 : it->second / 1e6;
   };
-  std::printf("\n%-22s %12s %12s %8s\n", "", "ours MB/s", "iconv MB/s", "ratio");
+  std::printf("\n%-22s %12s %12s %8s %12s %8s\n", "", "ours MB/s", "iconv MB/s", "ratio",
+              "model MB/s", "ratio");
   for (const char* job : {"Utf8ToSjis", "SjisToUtf8"}) {
     const double ours = speed(std::string(job) + "_Ours"),
-                 theirs = speed(std::string(job) + "_Iconv");
-    if (theirs > 0) std::printf("%-22s %12.0f %12.0f %7.1fx\n", job, ours, theirs, ours / theirs);
+                 theirs = speed(std::string(job) + "_Iconv"),
+                 model = speed(std::string(job) + "_Model");
+    if (theirs > 0) {
+      std::printf("%-22s %12.0f %12.0f %7.1fx %12.0f %7.1fx\n", job, ours, theirs, ours / theirs,
+                  model, model / theirs);
+    }
     std::printf("%-22s %12.0f  (one emoji: the table not empty)\n",
                 (std::string(job) + " with table").c_str(),
                 speed(std::string(job) + "WithTable_Ours"));
