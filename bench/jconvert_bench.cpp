@@ -2,9 +2,9 @@
 // the same run: a generated dictionary of 200,000 entries in each code, and
 // the real dictionary and its ten-fold copy (real_dictionaries.h), each
 // converted in one call (UTF-8 too, beside iconv's CP932, and the conversions
-// a load makes in the file's own bytes, beside iconv's conversion of the same
-// file). After Google Benchmark's own table, a summary gives MB/s of both and
-// the ratio.
+// a load makes in the file's own bytes, and those that grow into a buffer of
+// huge pages, beside iconv's conversion of the same file). After Google Benchmark's own table, a
+// summary gives MB/s of both and the ratio.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -25,6 +25,7 @@
 #include "jconvert/jconvert.h"
 #include "jconvert/unicode.h"
 #include "platform/file_io.h"
+#include "platform/large_buffer.h"
 #include "real_dictionaries.h"
 
 namespace jc = yomiku::jconvert;
@@ -128,6 +129,28 @@ std::string EucToSjisOwned(std::string&& text) {
 }
 std::string SjisToUtf8View(std::string_view text) {
   return yomiku::dictionary::SjisToUtf8Text(text, yomiku::dictionary::CharTable()).bytes;
+}
+
+// A conversion that grows, into a buffer of platform's LargeBuffer (made in
+// the timing, as a save would make it): huge pages for the fresh memory.
+void OursInto(benchmark::State& state, const std::string& input, std::size_t room,
+              void (*convert)(std::string_view, std::string&)) {
+  for (auto _ : state) {
+    std::string out = yomiku::platform::LargeBuffer(room);
+    convert(input, out);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+void SjisToEucInto(std::string_view text, std::string& out) {
+  jc::SjisToEuc(text, out);
+}
+void SjisToUtf8Into(std::string_view text, std::string& out) {
+  out = yomiku::dictionary::SjisToUtf8Text(text, yomiku::dictionary::CharTable(),
+                                           yomiku::dictionary::Utf8For::File, std::move(out))
+            .bytes;
 }
 
 void Theirs(benchmark::State& state, const std::string& input, const char* from, const char* to) {
@@ -246,13 +269,18 @@ std::vector<std::string> RegisterReal() {
     const char* iconvTo;
     bool fromSjis;  // converts the Shift_JIS file, else the file of code from
     std::string (*owned)(std::string&&) = nullptr;  // the same in the text's own bytes
+    // The same into a LargeBuffer of room(the text's size).
+    void (*into)(std::string_view, std::string&) = nullptr;
+    std::size_t (*room)(std::size_t) = nullptr;
   } jobs[] = {{"EucToSjis", jc::ccEuc, jc::EucToSjis, "EUC-JP", "SHIFT_JIS", false, EucToSjisOwned},
-              {"SjisToEuc", jc::ccEuc, jc::SjisToEuc, "SHIFT_JIS", "EUC-JP", true},
+              {"SjisToEuc", jc::ccEuc, jc::SjisToEuc, "SHIFT_JIS", "EUC-JP", true, nullptr,
+               SjisToEucInto, jc::SjisToEucRoom},
               {"JisToSjis", jc::ccJis, jc::JisToSjis, "ISO-2022-JP", "SHIFT_JIS", false},
               {"SjisToJis", jc::ccJis, jc::SjisToJis, "SHIFT_JIS", "ISO-2022-JP", true},
               // nkf's forms, which CP932 takes and SHIFT_JIS does not.
               {"Utf8ToSjis", jc::ccUtf8, Utf8ToSjisView, "UTF-8", "CP932", false, Utf8ToSjisOwned},
-              {"SjisToUtf8", jc::ccUtf8, SjisToUtf8View, "CP932", "UTF-8", true}};
+              {"SjisToUtf8", jc::ccUtf8, SjisToUtf8View, "CP932", "UTF-8", true, nullptr,
+               SjisToUtf8Into, yomiku::dictionary::SjisToUtf8Room}};
   std::vector<std::string> sizes;
   const auto real = yomiku::bench::RealDictionaries();
   RealTexts().reserve(real.size());
@@ -278,6 +306,12 @@ std::vector<std::string> RegisterReal() {
       benchmark::RegisterBenchmark(
           (std::string(job.name) + "_Iconv/" + size).c_str(),
           [input, job](benchmark::State& s) { Theirs(s, *input, job.iconvFrom, job.iconvTo); });
+      if (job.into != nullptr) {
+        benchmark::RegisterBenchmark((std::string(job.name) + "Huge_Ours/" + size).c_str(),
+                                     [input, job](benchmark::State& s) {
+                                       OursInto(s, *input, job.room(input->size()), job.into);
+                                     });
+      }
       if (job.owned != nullptr) {
         benchmark::RegisterBenchmark(
             (std::string(job.name) + "InPlace_Ours/" + size).c_str(),
@@ -312,11 +346,13 @@ int main(int argc, char** argv) {
              {"EucToSjis", "EucToSjis"},
              {"EucToSjisInPlace", "EucToSjis"},
              {"SjisToEuc", "SjisToEuc"},
+             {"SjisToEucHuge", "SjisToEuc"},
              {"JisToSjis", "JisToSjis"},
              {"SjisToJis", "SjisToJis"},
              {"Utf8ToSjis", "Utf8ToSjis"},
              {"Utf8ToSjisInPlace", "Utf8ToSjis"},
              {"SjisToUtf8", "SjisToUtf8"},
+             {"SjisToUtf8Huge", "SjisToUtf8"},
              {"DetectSevenBit", "DetectSevenBit"}}) {
       const auto ours = recorder.bytesPerSecond.find(std::string(job) + "_Ours" + suffix);
       const auto theirs = recorder.bytesPerSecond.find(std::string(peer) + "_Iconv" + suffix);

@@ -1159,15 +1159,18 @@ std::size_t SjisToUtf8FastPart(const SjisToUtf8Out& cx, Bytes s, std::size_t n, 
   return SjisToUtf8ModelPart(cx, s, n, i, end, o, atRef);
 }
 
-EncodedText SjisToUtf8(std::string_view sjis, const CharTable& table, Utf8For use, bool fast) {
+EncodedText SjisToUtf8(std::string_view sjis, const CharTable& table, Utf8For use, bool fast,
+                       std::string&& room = {}) {
   const Bytes s = BytesOf(sjis);
   const std::size_t n = sjis.size();
   EncodedText result;
   std::string& out = result.bytes;
+  out = std::move(room);
+  out.clear();
   const SjisToUtf8Out cx{table, use, !table.empty(), result};
   // Japanese text grows by half (two bytes become three); more is made room
   // for as it comes.
-  out.reserve(n + n / 2 + 256);
+  out.reserve(SjisToUtf8Room(n));
   std::size_t at = 0;
   constexpr std::size_t kPart = 16 * 1024;
   std::size_t i = 0;
@@ -1188,6 +1191,15 @@ EncodedText SjisToUtf8(std::string_view sjis, const CharTable& table, Utf8For us
 // (a half-width katakana becomes three) and the slack of the block stores.
 EncodedText SjisToUtf8Text(std::string_view sjis, const CharTable& table, Utf8For use) {
   return SjisToUtf8(sjis, table, use, true);
+}
+
+EncodedText SjisToUtf8Text(std::string_view sjis, const CharTable& table, Utf8For use,
+                           std::string&& room) {
+  return SjisToUtf8(sjis, table, use, true, std::move(room));
+}
+
+std::size_t SjisToUtf8Room(std::size_t bytes) {
+  return bytes + bytes / 2 + 256;
 }
 
 EncodedText SjisToUtf8TextModel(std::string_view sjis, const CharTable& table, Utf8For use) {

@@ -41,6 +41,12 @@ std::string Utf8ToSjisTextInPlace(std::string&& text, std::size_t skip, CharTabl
 enum class Utf8For { File, Screen };
 EncodedText SjisToUtf8Text(std::string_view sjis, const CharTable& table,
                            Utf8For use = Utf8For::File);
+// The same into the room of `room` (at least SjisToUtf8Room of the text's
+// size is used as it is), so that a large text can go into memory the caller
+// has prepared (platform's LargeBuffer).
+EncodedText SjisToUtf8Text(std::string_view sjis, const CharTable& table, Utf8For use,
+                           std::string&& room);
+std::size_t SjisToUtf8Room(std::size_t bytes);
 
 // The models of the two conversions above, one character at a time, which the
 // fast ones must match byte for byte and table for table (for tests and

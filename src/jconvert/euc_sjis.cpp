@@ -399,11 +399,11 @@ std::size_t SjisToEucPart(const std::uint8_t* s, std::size_t n, std::size_t i, s
 // part at a time: the zeros of each growth are still in the cache when the
 // conversion overwrites them, and the pages of the reserve that the text never
 // reaches are never touched.
-std::string SjisToEuc(std::string_view text) {
+void SjisToEuc(std::string_view text, std::string& result) {
   const std::uint8_t* s = detail::Bytes(text);
   const std::size_t n = text.size();
-  std::string result;
-  result.reserve(EucRoom(n + kPartOverrun));
+  result.clear();
+  result.reserve(EucRoom(n + kPartOverrun));  // nothing when the caller made the room
   std::size_t kept = 0;
   std::size_t i = 0;
   while (i < n) {
@@ -416,7 +416,16 @@ std::string SjisToEuc(std::string_view text) {
     kept = static_cast<std::size_t>(out - begin);
   }
   result.resize(kept);
+}
+
+std::string SjisToEuc(std::string_view text) {
+  std::string result;
+  SjisToEuc(text, result);
   return result;
+}
+
+std::size_t SjisToEucRoom(std::size_t bytes) {
+  return EucRoom(bytes + kPartOverrun);
 }
 
 }  // namespace yomiku::jconvert

@@ -40,6 +40,11 @@ std::string EucToSjis(std::string_view text);
 std::string EucToSjisInPlace(std::string&& text);
 std::string SjisToJis(std::string_view text);
 std::string SjisToEuc(std::string_view text);
+// The same into out, its bytes replaced: room made beforehand (at least
+// SjisToEucRoom of the text's size) is used as it is, so that a large text
+// can go into memory the caller has prepared (platform's LargeBuffer).
+void SjisToEuc(std::string_view text, std::string& out);
+std::size_t SjisToEucRoom(std::size_t bytes);
 
 // The escape that returns a JIS text to one-byte mode: ESC ( J (JIS X 0201
 // Roman), which the one-argument converters write, or ESC ( B (ASCII), which

@@ -1,7 +1,6 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,27 +10,12 @@
 
 #include "jconvert/sjis_literal.h"
 #include "platform/errors.h"
+#include "platform/large_buffer.h"
 #include "platform/sjis_text.h"
 
 namespace yomiku::platform {
 
 using namespace yomiku::literals;
-
-namespace {
-
-// Fresh memory costs a page fault and a cleared page for every 4 KiB the
-// first write touches, which for a large file takes longer than the copy
-// itself; asking for 2 MiB pages (the kernel's transparent huge pages, when
-// it offers them only on request) makes that one fault for each 512. Only the part
-// of the block that whole huge pages cover is advised; a refusal is no error.
-void AdviseHugePages(char* data, std::size_t size) {
-  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
-}  // namespace
 
 std::string PathForMessage(const std::filesystem::path& path) {
   return Utf8ToSjisLossy(path.native());
