@@ -1327,6 +1327,8 @@ template <typename Visit, typename Bad>
 void WalkPairs(std::string_view sjis, const CharTable& table, Visit visit, Bad bad) {
   const Bytes s = BytesOf(sjis);
   const std::size_t n = sjis.size();
+  // Most dictionaries hold no character of their own: no pair need be looked up.
+  const bool withTable = !table.empty();
   std::size_t i = 0;
   while (i < n) {
     i += AsciiRun(s, n, i);
@@ -1344,7 +1346,7 @@ void WalkPairs(std::string_view sjis, const CharTable& table, Visit visit, Bad b
       continue;
     }
     const auto code = static_cast<std::uint16_t>(a << 8 | s[i + 1]);
-    if (CharTable::isFreeCode(code) && table.characterOf(code) != 0) {
+    if (withTable && CharTable::isFreeCode(code) && table.characterOf(code) != 0) {
       if (!visit(i, code)) return;
     } else if (a >= 0xF0) {
       if (!bad(i)) return;
