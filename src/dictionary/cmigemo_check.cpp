@@ -89,6 +89,15 @@ class JisReader {
         shifted_ = b == 0x0E;
       } else if (b == 0x1B) {
         const std::string_view escape = line.substr(i + 1, 2);
+        if (escape == "$(" && i + 3 < n &&
+            std::string_view("@BDOPQ").find(line[i + 3]) != std::string_view::npos) {
+          // JIS X 0212 or 0213 (ESC $ ( D, as nkf -j writes EUC-JP's 0x8F)
+          twoByte_ = true;
+          kana_ = false;
+          shifted_ = false;
+          i += 3;
+          continue;
+        }
         if (escape == "$B" || escape == "$@") {
           twoByte_ = true;
           kana_ = false;

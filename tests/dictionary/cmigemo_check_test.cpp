@@ -100,6 +100,7 @@ TEST(CheckDictionaryFile, BytesAreJudgedInTheFilesOwnCode) {
   EXPECT_EQ(ProblemsOf("aiu\t\x1B(I123\x1B(B\n\x1B$B0!\x1B(B\t\x0E"
                        "12\x0F\n"),
             std::vector<Found>{});
+  EXPECT_EQ(ProblemsOf("a\t\x1B$(D0!\x1B(B\n"), std::vector<Found>{});  // JIS X 0212
   EXPECT_EQ(ProblemsOf("aiu\t\x1B(I1`\x1B(B\n"),
             (std::vector<Found>{{1, Problem::InvalidBytes, "JIS"}}));
 }
