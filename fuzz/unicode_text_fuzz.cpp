@@ -1,7 +1,8 @@
 // The UTF-8 and EUC-JP conversions through the dictionary's table on the
-// fuzzer's bytes: nothing may crash, both validators must agree, and any text
+// fuzzer's bytes: nothing may crash, both validators must agree, any text
 // loaded as UTF-8 must come back from its Shift_JIS and table byte for byte
-// (well-formed or not) unless the free codes ran out.
+// (well-formed or not) unless the free codes ran out, and the fast UTF-8
+// conversions must give what their models give.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,7 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const dict::EncodedText back = dict::SjisToUtf8Text(sjis, table);
     Check(back.unheldAt == dict::kNoPosition);
     Check(back.bytes == text);
-    dict::SjisToUtf8Text(sjis, table, dict::Utf8For::Screen);
+    // The fast loops give what their models give, in place too.
+    dict::CharTable modelTable, inPlaceTable;
+    Check(dict::Utf8ToSjisTextModel(text, modelTable) == sjis);
+    Check(modelTable.size() == table.size());
+    Check(dict::Utf8ToSjisTextInPlace(std::string(text), 0, inPlaceTable) == sjis);
+    for (const dict::Utf8For use : {dict::Utf8For::File, dict::Utf8For::Screen}) {
+      const dict::EncodedText fast = dict::SjisToUtf8Text(sjis, table, use);
+      const dict::EncodedText model = dict::SjisToUtf8TextModel(sjis, table, use);
+      Check(fast.bytes == model.bytes && fast.unheldAt == model.unheldAt);
+    }
     dict::FirstUnheldForSjis(sjis, table);
     dict::FirstUnheldForJis(sjis, table);
     dict::SjisToEucText(sjis, table);
@@ -49,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dict::CharTable none;
   const dict::EncodedText utf8 = dict::SjisToUtf8Text(text, none);
   Check(utf8.bytes.size() <= 3 * size);
+  const dict::EncodedText utf8Model = dict::SjisToUtf8TextModel(text, none);
+  Check(utf8.bytes == utf8Model.bytes && utf8.unheldAt == utf8Model.unheldAt);
   dict::CharTable typed;
   typed.setAcceptsNew(dict::CharTable::Accepts::Anything);
   dict::TypedUtf8ToSjis(text, &typed);
