@@ -828,8 +828,8 @@ struct SjisToUtf8Out {
   EncodedText& result;
 };
 
-// One character of the Shift_JIS text at i, written at o[at] (room: four
-// bytes); returns the next i.
+// One character of the Shift_JIS text at i, written at o[at] (room: three
+// bytes for each byte read, and one more); returns the next i.
 std::size_t SjisToUtf8Unit(const SjisToUtf8Out& cx, Bytes s, std::size_t n, std::size_t i,
                            std::uint8_t* o, std::size_t& at) {
   const auto put = [&](char32_t c) { at += jc::PutUtf8(c, reinterpret_cast<char*>(o + at)); };
@@ -879,7 +879,13 @@ std::size_t SjisToUtf8Unit(const SjisToUtf8Out& cx, Bytes s, std::size_t n, std:
   const std::uint32_t packed =
       jc::detail::kSjisToUtf8.data()[static_cast<std::size_t>(lead) * 192 + t - 0x40];
   if (packed == 0) {
-    unheld(i);
+    // On the screen, a code the Windows code page leaves unassigned shows
+    // what JIS X 0213 has there: an EUC-JIS-2004 file's plane-1 characters.
+    const std::u32string_view plane1 =
+        cx.use == Utf8For::Screen ? jc::Sjis2004Characters(static_cast<std::uint16_t>(a << 8 | t))
+                                  : std::u32string_view();
+    if (plane1.empty()) unheld(i);
+    for (const char32_t c : plane1) put(c);
   } else {
     o[at] = static_cast<std::uint8_t>(packed);
     o[at + 1] = static_cast<std::uint8_t>(packed >> 8);
@@ -1227,6 +1233,17 @@ std::optional<std::string> TypedUtf8ToSjis(std::string_view utf8, CharTable* tab
         code = *own;
       } else if (code != 0 && DoubleIndex(code) < 0 && table->characterOf(code) != 0) {
         code = 0;  // the code stands for another character in this dictionary
+      }
+    }
+    if (code == 0 && table != nullptr && table->acceptsNew() == CharTable::Accepts::EucPlane2) {
+      // A JIS X 0213 plane-1 character, which an EUC-JIS-2004 file holds as
+      // a two-byte code the Windows code page leaves unassigned (as the
+      // window shows it), unless the table gave that code another character.
+      // The code is then the text's own, which the table must not give out.
+      const std::uint16_t plane1 = jc::Sjis2004Code(c);
+      if (plane1 != 0 && table->characterOf(plane1) == 0) {
+        table->reserve(plane1);
+        code = plane1;
       }
     }
     if (code == 0) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -16,6 +17,13 @@ namespace yomiku::jconvert {
 namespace {
 
 #include "jconvert/unicode_tables.inc"
+
+struct Sjis2004Character {
+  std::uint16_t code;
+  char32_t characters[2];
+};
+
+#include "jconvert/sjis2004_table.inc"
 
 constexpr std::size_t kLeads = 60;    // 0x81-0x9F, 0xE0-0xFC
 constexpr std::size_t kTrails = 192;  // 0x40-0xFF
@@ -85,6 +93,22 @@ std::uint16_t UnicodeToSjisCode(char32_t c) {
 char32_t SjisCodeWindowsForm(std::uint16_t code) {
   for (const auto& [k, c] : kWindowsForms) {
     if (k == code) return c;
+  }
+  return 0;
+}
+
+std::u32string_view Sjis2004Characters(std::uint16_t code) {
+  const auto* const end = std::end(kSjis2004Characters);
+  const auto* const found =
+      std::lower_bound(std::begin(kSjis2004Characters), end, code,
+                       [](const Sjis2004Character& c, std::uint16_t key) { return c.code < key; });
+  if (found == end || found->code != code) return {};
+  return {found->characters, found->characters[1] != 0 ? 2u : 1u};
+}
+
+std::uint16_t Sjis2004Code(char32_t c) {
+  for (const Sjis2004Character& entry : kSjis2004Characters) {
+    if (entry.characters[0] == c && entry.characters[1] == 0) return entry.code;
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "jconvert/jconvert.h"
@@ -62,6 +63,14 @@ char32_t EucPlane2ToUnicode(std::uint8_t b2, std::uint8_t b3);
 
 // The two bytes after 0x8F (b2 << 8 | b3) that stand for c, 0 when none do.
 std::uint16_t UnicodeToEucPlane2(char32_t c);
+
+// For a two-byte code the Windows code page leaves unassigned, what JIS X
+// 0213 plane 1 has there in Shift_JIS-2004 (as the plane-1 characters of an
+// EUC-JIS-2004 file arrive): a character, or a base and its combining mark;
+// empty when there is nothing. What the window shows for such a code.
+std::u32string_view Sjis2004Characters(std::uint16_t code);
+// The code where Sjis2004Characters gives c alone; 0 when none does.
+std::uint16_t Sjis2004Code(char32_t c);
 
 // UTF-8 bytes of c (at most four) written at out; returns how many.
 std::size_t PutUtf8(char32_t c, char* out);

@@ -291,6 +291,32 @@ TEST(EucToSjisText, ThreeByteCharactersShowAsUnicode) {
             "F0 A0 82 89 E4 B8 82");  // U+20089 (plane 2, 1-1-1), U+4E02 (JIS X 0212, 16-01)
 }
 
+// JIS X 0213 plane 1 beyond JIS X 0208 arrives from EUC-JIS-2004 as codes
+// the Windows code page leaves unassigned: the screen shows its characters,
+// a file written as UTF-8 still cannot hold them.
+TEST(EucToSjisText, PlaneOneCharactersShowAsUnicode) {
+  CharTable table;
+  // 俱 (1-14-1), か゚ (1-4-87, a base and its combining mark), à (1-9-54), あ
+  const std::string sjis = EucToSjisText(Hex("AE A1 A4 F7 A9 D6 A4 A2"), table);
+  EXPECT_EQ(ToHex(sjis), "87 9F 82 F5 85 75 82 A0");
+  EXPECT_EQ(ToHex(SjisToUtf8Text(sjis, table, Utf8For::Screen).bytes),
+            "E4 BF B1 E3 81 8B E3 82 9A C3 A0 E3 81 82");
+  const EncodedText file = SjisToUtf8Text(sjis, table);
+  EXPECT_EQ(file.unheldAt, 0u);
+  // A long text takes the fast loop, which leaves these codes to the same step.
+  std::string many;
+  for (int k = 0; k < 40; ++k) many += sjis + "\t";
+  std::string shown;
+  for (int k = 0; k < 40; ++k) shown += Hex("E4 BF B1 E3 81 8B E3 82 9A C3 A0 E3 81 82 09");
+  EXPECT_EQ(SjisToUtf8Text(many, table, Utf8For::Screen).bytes, shown);
+  // Typed into an EUC-JP dictionary, such a character takes its code again;
+  // a Shift_JIS dictionary cannot hold it.
+  table.setAcceptsNew(CharTable::Accepts::EucPlane2);
+  EXPECT_EQ(ToHex(TypedUtf8ToSjis(Hex("E4 BF B1 C3 A0"), &table).value_or("none")), "87 9F 85 75");
+  CharTable sjisTable;
+  EXPECT_FALSE(TypedUtf8ToSjis(Hex("E4 BF B1"), &sjisTable).has_value());
+}
+
 // What each code cannot hold stops a save, at the first such character.
 TEST(FirstUnheld, NamesTheFirstCharacterEachCodeCannotHold) {
   CharTable table;
