@@ -1339,15 +1339,17 @@ namespace {
 // Calls visit(i, code) for each two-byte character of sjis whose code the
 // table gives a character of its own, and bad(i) for each byte that SjisToEuc
 // and SjisToJis cannot write (the first bytes 0x80 and 0xF0 and above, and a
-// first byte without its second).
+// first byte without its second); either returning false ends the walk.
+// This is the model, one character at a time, of the text from at to end (a
+// pair begun before end is read whole, at is left after it); false when a
+// call ended the walk.
 template <typename Visit, typename Bad>
-void WalkPairs(std::string_view sjis, const CharTable& table, Visit visit, Bad bad) {
-  const Bytes s = BytesOf(sjis);
-  const std::size_t n = sjis.size();
+bool WalkPairsModelPart(Bytes s, std::size_t n, std::size_t& at, std::size_t end,
+                        const CharTable& table, Visit& visit, Bad& bad) {
   // Most dictionaries hold no character of their own: no pair need be looked up.
   const bool withTable = !table.empty();
-  std::size_t i = 0;
-  while (i < n) {
+  std::size_t i = at;
+  while (i < end) {
     i += AsciiRun(s, n, i);
     if (i >= n) break;
     const std::uint8_t a = s[i];
@@ -1358,21 +1360,122 @@ void WalkPairs(std::string_view sjis, const CharTable& table, Visit visit, Bad b
     const bool pair = ((a >= 0x81 && a <= 0xA0) || (a >= 0xE0 && a <= 0xFC)) && i + 1 < n &&
                       s[i + 1] >= 0x40 && s[i + 1] <= 0xFC;
     if (!pair) {
-      if (!bad(i)) return;
+      if (!bad(i)) return false;
       ++i;
       continue;
     }
     const auto code = static_cast<std::uint16_t>(a << 8 | s[i + 1]);
     if (withTable && CharTable::isFreeCode(code) && table.characterOf(code) != 0) {
-      if (!visit(i, code)) return;
+      if (!visit(i, code)) return false;
     } else if (a >= 0xF0) {
-      if (!bad(i)) return;
+      if (!bad(i)) return false;
     }
     i += 2;
   }
+  at = i;
+  return true;
+}
+
+template <typename Visit, typename Bad>
+void WalkPairsModel(std::string_view sjis, const CharTable& table, Visit visit, Bad bad) {
+  std::size_t i = 0;
+  WalkPairsModelPart(BytesOf(sjis), sjis.size(), i, sjis.size(), table, visit, bad);
+}
+
+// The bytes of a 64-byte window that the walk tells apart, one bit each:
+// possible first bytes of pairs (81-A0, E0-FC), possible second bytes (40-FC),
+// bytes that are unwritable where a character begins (80, F0-FF), and bytes
+// from 80 on.
+struct PairClasses {
+  std::uint64_t lead, trail, odd, high;
+};
+
+#if defined(__SSE2__)
+PairClasses PairClassesSse2(Bytes w) {
+  PairClasses c{};
+  for (int k = 0; k < 4; ++k) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 16 * k));
+    const auto bits = [&](__m128i v) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << (16 * k);
+    };
+    c.high |= bits(x);
+    c.lead |= bits(_mm_or_si128(BytesIn<0x81, 0xA0>(x), BytesIn<0xE0, 0xFC>(x)));
+    c.trail |= bits(BytesIn<0x40, 0xFC>(x));
+    c.odd |= bits(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(0x80))),
+                               BytesIn<0xF0, 0xFF>(x)));
+  }
+  return c;
+}
+#endif
+
+// The walk of WalkPairsModel, 64 bytes at a time: the first bytes of pairs
+// are found from the runs of possible first bytes, and only the characters
+// that may need a call are looked at: those that begin with 80 or F0-FF, and
+// with a table every pair. A window without them is passed whole. A window
+// where a first byte lacks its second, and the last bytes of the text, go by
+// the model.
+template <typename Visit, typename Bad>
+void WalkPairs(std::string_view sjis, const CharTable& table, Visit visit, Bad bad) {
+  const Bytes s = BytesOf(sjis);
+  const std::size_t n = sjis.size();
+  const bool withTable = !table.empty();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // A window reads 64 bytes and the second byte of a pair begun in its last.
+  while (i + 65 <= n) {
+    const PairClasses c = PairClassesSse2(s + i);
+    if (c.high == 0) {
+      i += 64;
+      continue;
+    }
+    const std::uint64_t leads = RunLeads64(c.lead);
+    const std::uint64_t lastLead = leads >> 63;
+    if (((leads << 1) & ~c.trail) != 0 ||
+        (lastLead != 0 && (s[i + 64] < 0x40 || s[i + 64] > 0xFC))) {
+      if (!WalkPairsModelPart(s, n, i, i + 64, table, visit, bad)) return;
+      continue;
+    }
+    std::uint64_t look = c.odd & ~(leads << 1);
+    if (withTable) look |= leads;
+    while (look != 0) {
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(look));
+      look &= look - 1;
+      const std::uint8_t a = s[at];
+      if (!(leads >> (at - i) & 1)) {
+        if (!bad(at)) return;  // 80 or FD-FF
+        continue;
+      }
+      const auto code = static_cast<std::uint16_t>(a << 8 | s[at + 1]);
+      if (withTable && table.characterOf(code) != 0 && CharTable::isFreeCode(code)) {
+        if (!visit(at, code)) return;
+      } else if (a >= 0xF0) {
+        if (!bad(at)) return;
+      }
+    }
+    i += 64 + lastLead;
+  }
+#endif
+  WalkPairsModelPart(s, n, i, n, table, visit, bad);
 }
 
 }  // namespace
+
+std::vector<std::pair<std::size_t, std::uint16_t>> SjisPairWalk(std::string_view sjis,
+                                                                const CharTable& table, bool fast,
+                                                                std::size_t limit) {
+  std::vector<std::pair<std::size_t, std::uint16_t>> calls;
+  const auto visit = [&](std::size_t i, std::uint16_t code) {
+    calls.emplace_back(i, code);
+    return calls.size() < limit;
+  };
+  const auto bad = [&](std::size_t i) { return visit(i, 0); };
+  if (fast) {
+    WalkPairs(sjis, table, visit, bad);
+  } else {
+    WalkPairsModel(sjis, table, visit, bad);
+  }
+  return calls;
+}
 
 EncodedText SjisToEucText(std::string_view sjis, const CharTable& table) {
   EncodedText result;

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "dictionary/char_table.h"
 
@@ -77,6 +80,14 @@ EncodedText SjisToEucText(std::string_view sjis, const CharTable& table);
 // 0x8F characters.
 std::size_t FirstUnheldForSjis(std::string_view sjis, const CharTable& table);
 std::size_t FirstUnheldForJis(std::string_view sjis, const CharTable& table);
+
+// The walk under the three above, as its calls until limit of them: (i, code)
+// for a character at i whose code the table gives a character of its own, (i, 0)
+// for a byte at i that EUC-JP and JIS cannot write. By the fast walk or its
+// model, one character at a time, which the fast one must match (for tests).
+std::vector<std::pair<std::size_t, std::uint16_t>> SjisPairWalk(std::string_view sjis,
+                                                                const CharTable& table, bool fast,
+                                                                std::size_t limit = kNoPosition);
 
 // The character at the start of sjis as the user knows it: "U+1F600" style,
 // for messages.

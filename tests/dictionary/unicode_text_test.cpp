@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dictionary/char_table.h"
@@ -336,6 +337,64 @@ TEST(FirstUnheld, NamesTheFirstCharacterEachCodeCannotHold) {
   EXPECT_EQ(ToHex(Utf8ToSjisText(Hex("EF BD 9E"), windows)), "81 60");
   EXPECT_EQ(FirstUnheldForJis(Hex("81 60"), windows), kNoPosition);
   EXPECT_EQ(ToHex(SjisToEucText(Hex("81 60"), windows).bytes), "A1 C1");
+}
+
+TEST(SjisPairWalk, FastWalkMakesTheModelsCalls) {
+  // Bytes of every kind: ASCII, first bytes (A0 among them), second bytes,
+  // 7F, bytes that begin nothing (80, FD-FF), half-width katakana, IBM
+  // extensions, user-defined codes and those the table gives characters.
+  std::vector<std::string> pieces;
+  for (const char* hex :
+       {"61", "0A", "82", "A0", "9F", "E0", "F0",    "F9",    "FC",    "40",    "7E",    "7F",
+        "80", "A1", "DF", "FD", "FF", "85", "F0 40", "F0 41", "F0 42", "FA 40", "81 60", "88 9F"}) {
+    pieces.push_back(Hex(hex));
+  }
+  CharTable loaded;
+  // F0 40 and F0 41 for U+1F600 and the byte FF, 81 60 for the Windows wave dash.
+  Utf8ToSjisText(Hex("F0 9F 98 80 FF EF BD 9E"), loaded);
+  // With the user-defined area taken, a code whose first byte is below F0.
+  CharTable full;
+  for (unsigned code = 0xF040; code <= 0xF9FC; ++code)
+    full.reserve(static_cast<std::uint16_t>(code));
+  const std::uint16_t low = full.assign(U'\U0001F600').value();
+  ASSERT_LT(low, 0xF000);
+  pieces.push_back({static_cast<char>(low >> 8), static_cast<char>(low & 0xFF)});
+  const CharTable none;
+  std::mt19937 random(16);
+  std::vector<std::string> texts;
+  // Every piece at every place of a window, after a run of kana pairs that
+  // leaves the window's pairs whole or puts a first byte at its end.
+  for (std::size_t offset = 0; offset < 66; ++offset) {
+    for (const std::string& piece : pieces) {
+      std::string text(offset % 2, 'a');
+      for (std::size_t k = 0; k < offset / 2; ++k) text += Hex("82 A9");
+      text += piece;
+      for (int k = 0; k < 80; ++k) text += Hex("82 A9");
+      texts.push_back(text);
+    }
+  }
+  // Mostly kana pairs, as a dictionary is, and the pieces among them.
+  for (int t = 0; t < 300; ++t) {
+    std::string text;
+    const std::size_t count = t < 250 ? random() % 400 : 5000 + random() % 5000;
+    const unsigned odds = 2 + random() % 60;
+    for (std::size_t k = 0; k < count; ++k) {
+      text += random() % odds != 0 ? Hex("82 A9") : pieces[random() % pieces.size()];
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& sjis : texts) {
+    SCOPED_TRACE(ToHex(sjis.substr(0, 200)));
+    for (const CharTable* used : {&std::as_const(loaded), &std::as_const(full), &none}) {
+      const auto model = SjisPairWalk(sjis, *used, false);
+      ASSERT_EQ(SjisPairWalk(sjis, *used, true), model);
+      // A walk ended by its callback ends where the model's does.
+      if (model.size() > 1) {
+        const auto firstTwo = SjisPairWalk(sjis, *used, true, 2);
+        ASSERT_EQ(firstTwo, decltype(model)(model.begin(), model.begin() + 2));
+      }
+    }
+  }
 }
 
 TEST(TypedUtf8ToSjis, GivesCodesOnlyWhereTheDictionaryCanStoreThem) {
