@@ -288,20 +288,11 @@ SafeFileWriter::Backup SafeFileWriter::commit(
   Backup backup = Backup::NotAsked;
   bool movedAway = false;
   if (backupPath) {
-    struct stat backupStat {};
-    const bool backupThere = ::lstat(backupPath->c_str(), &backupStat) == 0;
     if (!targetThere) {
       backup = Backup::NoPreviousFile;
-    } else if (backupPath->lexically_normal() == target_.lexically_normal() ||
-               (backupThere && SameFile(targetStat, backupStat))) {
-      // Deleting the "old backup" would delete the very file to be kept.
+    } else if (!clearBackupName(*backupPath, targetStat)) {
       backup = Backup::SameAsTarget;
     } else {
-      if (backupThere && !S_ISDIR(backupStat.st_mode) && ::unlink(backupPath->c_str()) != 0 &&
-          errno != ENOENT) {
-        discard();
-        throw Error(std::string(u8"バックアップファイルを消せなかった？"_sjis));
-      }
       // A second name for the previous file keeps it under the target name
       // too until the new one replaces it; where the file system has no
       // links, it is moved, and the target name stands empty for a moment.
@@ -331,6 +322,23 @@ SafeFileWriter::Backup SafeFileWriter::commit(
   return backup;
 }
 
+bool SafeFileWriter::clearBackupName(const std::filesystem::path& backupPath,
+                                     const struct stat& targetStat) {
+  struct stat backupStat {};
+  const bool backupThere = ::lstat(backupPath.c_str(), &backupStat) == 0;
+  // Deleting the "old backup" would delete the very file to be kept.
+  if (backupPath.lexically_normal() == target_.lexically_normal() ||
+      (backupThere && SameFile(targetStat, backupStat))) {
+    return false;
+  }
+  if (backupThere && !S_ISDIR(backupStat.st_mode) && ::unlink(backupPath.c_str()) != 0 &&
+      errno != ENOENT) {
+    discard();
+    throw Error(std::string(u8"バックアップファイルを消せなかった？"_sjis));
+  }
+  return true;
+}
+
 SafeFileWriter::Backup SafeFileWriter::commitInPlace(
     const std::optional<std::filesystem::path>& backupPath) {
   const auto writeError = [&](int errnum) {
@@ -344,18 +352,10 @@ SafeFileWriter::Backup SafeFileWriter::commitInPlace(
   Backup backup = Backup::NotAsked;
   if (backupPath) {
     struct stat targetStat {};
-    struct stat backupStat {};
     ::stat(target_.c_str(), &targetStat);
-    const bool backupThere = ::lstat(backupPath->c_str(), &backupStat) == 0;
-    if (backupPath->lexically_normal() == target_.lexically_normal() ||
-        (backupThere && SameFile(targetStat, backupStat))) {
+    if (!clearBackupName(*backupPath, targetStat)) {
       backup = Backup::SameAsTarget;
     } else {
-      if (backupThere && !S_ISDIR(backupStat.st_mode) && ::unlink(backupPath->c_str()) != 0 &&
-          errno != ENOENT) {
-        discard();
-        throw Error(std::string(u8"バックアップファイルを消せなかった？"_sjis));
-      }
       if (!CopyToNewFile(target_, *backupPath)) {
         discard();
         throw Error(std::string(u8"バックアップファイルを作れなかった"_sjis));

@@ -20,6 +20,8 @@
 // Errors name the file and the cause in the user's words (FailureCause).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -71,6 +73,10 @@ class SafeFileWriter : public ByteSink {
 
  private:
   Backup commitInPlace(const std::optional<std::filesystem::path>& backupPath);
+  // Clears the way for a backup of the target (whose stat is given) at
+  // backupPath: false when that is the target itself, by name or by file,
+  // which must then not be touched; else removes an old backup there.
+  bool clearBackupName(const std::filesystem::path& backupPath, const struct stat& targetStat);
   void discard();
 
   std::filesystem::path fileName_;  // as passed, for messages
