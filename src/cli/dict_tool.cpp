@@ -170,10 +170,9 @@ std::vector<std::string> convertPieces(const dict::TStringListLB& lines,
   return pieces;
 }
 
-// The list is the editor's: a reading-only line gets its TAB, as on save.
-void writeDictionary(dict::EntryList& list, const Arguments& args, const dict::FileFormat& file,
-                     const dict::CharTable& table, Io& io) {
-  const dict::TStringListLB lines = dict::BuildSaveList(list, [](std::string_view) {});
+// The lines in save order, to standard output or the file.
+void writeLines(const dict::TStringListLB& lines, const Arguments& args,
+                const dict::FileFormat& file, const dict::CharTable& table, Io& io) {
   const dict::FileFormat format = dict::SaveFormat(file, args.charIndex, args.returnIndex);
   if (!args.output || *args.output == "-") {
     std::vector<std::string> pieces = convertPieces(lines, format, table);
@@ -188,6 +187,21 @@ void writeDictionary(dict::EntryList& list, const Arguments& args, const dict::F
     // The file writer works in pieces of its own.
     lines.SaveToFileLB(*args.output, format, table);
   }
+}
+
+// The list is the editor's: a reading-only line gets its TAB, as on save.
+void writeDictionary(dict::EntryList& list, const Arguments& args, const dict::FileFormat& file,
+                     const dict::CharTable& table, Io& io) {
+  writeLines(dict::BuildSaveList(list, [](std::string_view) {}), args, file, table, io);
+}
+
+// A merge's lines go to the writer as views into the inputs, which stay
+// until the output is written: no merged list is built, copied and ordered.
+void writeMerged(const dict::EntryList& base, const std::vector<const dict::EntryList*>& others,
+                 const Arguments& args, const dict::FileFormat& file, const dict::CharTable& table,
+                 Io& io) {
+  dict::MergedSaveLines merged = dict::MergeForSave(base, others);
+  writeLines(dict::TStringListLB::Borrowing(std::move(merged.lines)), args, file, table, io);
 }
 
 int convert(const std::vector<std::string>& rest, Io& io) {
@@ -210,12 +224,7 @@ int merge(const std::vector<std::string>& rest, Io& io) {
     dict::MoveIntoTable(other.entries, other.table, base.table);
     lists.push_back(&other.entries);
   }
-  dict::EntryList merged = dict::MergedEntries(base.entries, lists);
-  // The merge owns its bytes: the inputs go before the output is encoded.
-  lists.clear();
-  others.clear();
-  base.entries.clear();
-  writeDictionary(merged, args, base.format, base.table, io);
+  writeMerged(base.entries, lists, args, base.format, base.table, io);
   return 0;
 }
 
@@ -250,10 +259,8 @@ int fromSkk(const std::vector<std::string>& rest, Io& io) {
     return 0;
   }
   // The first dictionary's words of a reading come first, as SKK has them.
-  dict::EntryList merged = dict::MergedEntries(sources.front().entries, later);
-  later.clear();
-  for (dict::ReadEntries& source : sources) source.entries.clear();
-  writeDictionary(merged, args, sources.front().format, sources.front().table, io);
+  writeMerged(sources.front().entries, later, args, sources.front().format, sources.front().table,
+              io);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_set>
@@ -470,6 +471,94 @@ MergeResult MergeEntries(const EntryList& base, const std::vector<const EntryLis
 
 EntryList MergedEntries(const EntryList& base, const std::vector<const EntryList*>& others) {
   return std::move(Merge(base, others, false).entries);
+}
+
+namespace {
+
+// Where the lines a merge writes anew are kept: blocks that never grow, so
+// that the views into them stay valid.
+class LineBlocks {
+ public:
+  explicit LineBlocks(std::vector<std::unique_ptr<char[]>>& blocks) : blocks_(blocks) {}
+
+  std::string_view keep(std::string_view line) {
+    if (line.empty()) return {};
+    if (line.size() > room_) {
+      const std::size_t size = std::max(kBlockBytes, line.size());
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+      at_ = blocks_.back().get();
+      room_ = size;
+    }
+    std::memcpy(at_, line.data(), line.size());
+    const std::string_view kept(at_, line.size());
+    at_ += line.size();
+    room_ -= line.size();
+    return kept;
+  }
+
+ private:
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>>& blocks_;
+  char* at_ = nullptr;
+  std::size_t room_ = 0;
+};
+
+// The lines, given in reading order with their readings' lengths, grouped as
+// a save groups them: by reading length, the longest first, each group in
+// the order given (a stable counting sort).
+std::vector<std::string_view> InSaveOrder(const std::vector<std::string_view>& lines,
+                                          const std::vector<std::uint32_t>& readingSizes) {
+  std::uint32_t longest = 0;
+  for (const std::uint32_t size : readingSizes) longest = std::max(longest, size);
+  std::vector<std::size_t> place(static_cast<std::size_t>(longest) + 1, 0);
+  for (const std::uint32_t size : readingSizes) ++place[size];
+  std::size_t at = 0;
+  for (std::size_t size = place.size(); size-- > 0;) at += std::exchange(place[size], at);
+  std::vector<std::string_view> ordered(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) ordered[place[readingSizes[i]]++] = lines[i];
+  return ordered;
+}
+
+}  // namespace
+
+MergedSaveLines MergeForSave(const EntryList& base, const std::vector<const EntryList*>& others) {
+  std::size_t lines = static_cast<std::size_t>(base.count());
+  for (const EntryList* other : others) lines += static_cast<std::size_t>(other->count());
+  // As in Merge: the lists are taken to be in reading order, and read
+  // through a sort should one turn out not to be.
+  for (const bool sorted : {true, false}) {
+    std::vector<Source> sources;
+    sources.reserve(others.size() + 1);
+    sources.emplace_back(base, true, sorted);
+    for (const EntryList* other : others) sources.emplace_back(*other, false, sorted);
+    MergedSaveLines result;
+    LineBlocks blocks(result.written);
+    std::vector<std::string_view> merged;
+    std::vector<std::uint32_t> readingSizes;
+    merged.reserve(lines);
+    readingSizes.reserve(lines);
+    ReadingWords words;
+    MergeResult counts;  // not asked for
+    std::string buffer;
+    const bool inOrder = ReadingWalk(sources).run(
+        [&](std::string_view line, bool fromBase, std::int32_t index) {
+          words.add(line, fromBase, index, counts);
+        },
+        [&](std::string_view reading) {
+          const std::string_view line = words.line(reading, buffer);
+          // A line written anew is in the buffer, which the next reading
+          // reuses; one kept as it was stays in its list.
+          merged.push_back(line.data() == buffer.data() ? blocks.keep(line) : line);
+          readingSizes.push_back(static_cast<std::uint32_t>(reading.size()));
+          words.start();
+        });
+    if (!inOrder) continue;
+    // The sorts' tables go before the save order's.
+    sources.clear();
+    result.lines = InSaveOrder(merged, readingSizes);
+    return result;
+  }
+  return {};  // not reached: sorted sources are in order
 }
 
 EntryList JoinLines(const std::vector<TextLines>& shares) {

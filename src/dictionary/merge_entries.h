@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,21 @@ MergeResult MergeEntries(const EntryList& base, const std::vector<const EntryLis
 // MergeEntries(base, others).entries alone: a merge into a file needs
 // neither the counts nor the changed lines.
 EntryList MergedEntries(const EntryList& base, const std::vector<const EntryList*>& others);
+
+// The lines of MergedEntries(base, others) in the order a save writes them
+// (BuildSaveList's: by reading length, the longest first, each length in
+// reading order), each with its TAB. A line that stays as it was is a view
+// into its list; the lines the merge writes anew are held here. A merge
+// written straight to a file needs no merged list: neither its copy of every
+// line nor the pass that orders it for the save. The lists must stay alive
+// and unchanged while the lines are used.
+struct MergedSaveLines {
+  std::vector<std::string_view> lines;
+  // The lines written anew, in blocks that never grow once the views are
+  // taken.
+  std::vector<std::unique_ptr<char[]>> written;
+};
+MergedSaveLines MergeForSave(const EntryList& base, const std::vector<const EntryList*>& others);
 
 // One line of a text: where it starts, its bytes and its reading's (the
 // bytes before its first TAB).

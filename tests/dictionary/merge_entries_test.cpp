@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dictionary/save_order.h"
 #include "tests/support/entry_lines.h"
 
 #include <string>
@@ -62,6 +63,15 @@ TEST(MergeEntries, ReadingsAndWordsInTheOrderFirstMet) {
        2,
        5,
        0},
+      // Kept lines and lines written anew, of three reading lengths, the
+      // save's groups interleaving the merge's order.
+      {"readings of several lengths",
+       {"ab\tx", "abc\ty", "b\tz", "bcd\tw\tw"},
+       {{"a\tv", "ab\tu", "bcd\tt", "c"}},
+       {"a\tv", "ab\tx\tu", "abc\ty", "b\tz", "bcd\tw\tt", "c\t"},
+       2,
+       3,
+       1},
       {"lines of one reading in an unsorted other",
        {},
        {{"b\tq", "a\tx", "b\tr\tq", "a\ty"}},
@@ -83,6 +93,16 @@ TEST(MergeEntries, ReadingsAndWordsInTheOrderFirstMet) {
     EXPECT_EQ(result.wordsAdded, c.wordsAdded);
     EXPECT_EQ(result.duplicatesDropped, c.duplicatesDropped);
     ExpectInReadingOrder(result.entries);
+    // The merge for a file gives what a save of the merged list writes, the
+    // lines kept as they were and those written anew alike.
+    EntryList saved = ListOf(LinesOf(result.entries));
+    const TStringListLB expected = BuildSaveList(saved, [](std::string_view) {});
+    const MergedSaveLines forSave = MergeForSave(base, pointers);
+    std::vector<std::string> expectedLines, forSaveLines;
+    for (std::int32_t i = 0; i < expected.count(); ++i)
+      expectedLines.emplace_back(expected.line(i));
+    for (const std::string_view line : forSave.lines) forSaveLines.emplace_back(line);
+    EXPECT_EQ(forSaveLines, expectedLines);
   }
 }
 
