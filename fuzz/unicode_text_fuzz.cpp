@@ -2,7 +2,8 @@
 // fuzzer's bytes: nothing may crash, both validators must agree, any text
 // loaded as UTF-8 must come back from its Shift_JIS and table byte for byte
 // (well-formed or not) unless the free codes ran out, and the fast UTF-8
-// conversions must give what their models give.
+// conversions and the walk under the EUC-JP and JIS save must give what their
+// models give.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const dict::EncodedText model = dict::SjisToUtf8TextModel(sjis, table, use);
       Check(fast.bytes == model.bytes && fast.unheldAt == model.unheldAt);
     }
+    Check(dict::SjisPairWalk(sjis, table, true) == dict::SjisPairWalk(sjis, table, false));
     dict::FirstUnheldForSjis(sjis, table);
     dict::FirstUnheldForJis(sjis, table);
     dict::SjisToEucText(sjis, table);
@@ -61,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(utf8.bytes.size() <= 3 * size);
   const dict::EncodedText utf8Model = dict::SjisToUtf8TextModel(text, none);
   Check(utf8.bytes == utf8Model.bytes && utf8.unheldAt == utf8Model.unheldAt);
+  Check(dict::SjisPairWalk(text, none, true) == dict::SjisPairWalk(text, none, false));
   dict::CharTable typed;
   typed.setAcceptsNew(dict::CharTable::Accepts::Anything);
   dict::TypedUtf8ToSjis(text, &typed);
