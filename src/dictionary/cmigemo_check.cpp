@@ -127,13 +127,6 @@ class JisReader {
   bool shifted_ = false;  // after SO
 };
 
-std::string_view codeName(std::int32_t code) {
-  if (code == jc::ccUtf8) return "UTF-8";
-  if (code == jc::ccEuc) return "EUC-JP";
-  if (code == jc::ccJis || code == jc::ccJisOld) return "JIS";
-  return "Shift_JIS";
-}
-
 bool hasCapital(std::string_view reading) {
   for (std::size_t i = 0; i < reading.size(); ++i) {
     const auto b = static_cast<unsigned char>(reading[i]);
@@ -316,7 +309,7 @@ std::string DescribeProblem(Problem problem, std::string_view detail) {
 
 void CheckEntryLine(std::string_view line, bool followed, const ProblemReport& report) {
   if (line.find('\0') != std::string_view::npos) report(Problem::NulByte, {});
-  if (!validSjis(line)) report(Problem::InvalidBytes, codeName(jc::ccSjis));
+  if (!validSjis(line)) report(Problem::InvalidBytes, CharCodeName(jc::ccSjis));
   WordsSeen words;
   checkFields(line, followed, report, words);
 }
@@ -383,7 +376,7 @@ std::int64_t CheckDictionaryFile(std::string_view bytes, const FileProblemReport
         onLine(Problem::NulByte, {});
       }
       if (!allValid && !(jisCode ? jis.valid(rawLine) : valid(rawLine, code))) {
-        onLine(Problem::InvalidBytes, codeName(code));
+        onLine(Problem::InvalidBytes, CharCodeName(code));
       }
       std::string_view line;
       if (linesKept) {

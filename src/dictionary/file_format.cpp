@@ -167,6 +167,20 @@ FileFormat SaveFormat(const FileFormat& file, std::int32_t charIndex, std::int32
   return out;
 }
 
+std::string_view CharCodeName(std::int32_t charCode) {
+  switch (charCode) {
+    case jc::ccUtf8:
+      return "UTF-8";
+    case jc::ccEuc:
+      return "EUC-JP";
+    case jc::ccJis:
+    case jc::ccJisOld:
+      return "JIS";
+    default:
+      return "Shift_JIS";
+  }
+}
+
 std::string DescribeFormat(const FileFormat& format) {
   std::string out;
   switch (format.charCode) {

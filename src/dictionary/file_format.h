@@ -60,6 +60,10 @@ bool CodeCanHold(std::string_view sjis, std::int32_t charCode, const CharTable& 
 // outside the list counts as 0.
 FileFormat SaveFormat(const FileFormat& file, std::int32_t charIndex, std::int32_t returnIndex);
 
+// The code's name in messages: "UTF-8", "EUC-JP", "JIS", or "Shift_JIS" for
+// any other code (what a save writes for them).
+std::string_view CharCodeName(std::int32_t charCode);
+
 // The format in words for the debug pane: "UTF-8 (BOM), CR+LF".
 std::string DescribeFormat(const FileFormat& format);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dictionary/check_entries.h"
+#include "dictionary/file_format.h"
 #include "dictionary/loadable_text.h"
 #include "dictionary/reading_order.h"
 #include "dictionary/unicode_text.h"
@@ -45,20 +46,9 @@ std::string SaveText(const EntryList& list, std::string_view lineBreak) {
   return text;
 }
 
+// A text of ASCII alone is named so; every other code as messages name it.
 std::string_view CodeName(std::int32_t code) {
-  switch (code) {
-    case jc::ccUtf8:
-      return "UTF-8";
-    case jc::ccEuc:
-      return "EUC-JP";
-    case jc::ccJis:
-    case jc::ccJisOld:
-      return "JIS";
-    case jc::ccSjis:
-      return "Shift_JIS";
-    default:
-      return "ASCII";
-  }
+  return code == jc::ccAscii ? "ASCII" : CharCodeName(code);
 }
 
 // The line at index k of a text whose lines end in lineBreak.

@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "dictionary/file_format.h"
 #include "dictionary/on_threads.h"
 #include "dictionary/save_order.h"
 #include "jconvert/jconvert.h"
@@ -82,20 +83,6 @@ FileFormat FormatOf(std::int32_t charCode, std::int32_t returnCode) {
   return format;
 }
 
-std::string_view CodeName(std::int32_t charCode) {
-  switch (charCode) {
-    case jc::ccUtf8:
-      return "UTF-8";
-    case jc::ccEuc:
-      return "EUC-JP";
-    case jc::ccJis:
-    case jc::ccJisOld:
-      return "JIS";
-    default:
-      return "Shift_JIS";
-  }
-}
-
 // The message for the character at position of the composed text: the
 // character itself, its code point and the reading of its line.
 std::string UnheldMessage(std::string_view text, std::size_t position, std::int32_t charCode,
@@ -114,7 +101,7 @@ std::string UnheldMessage(std::string_view text, std::size_t position, std::int3
   message += u8"」("_sjis;
   message += DescribeCharacter(rest, table);
   message += u8")は"_sjis;
-  message += CodeName(charCode);
+  message += CharCodeName(charCode);
   message += u8"で保存できないので、保存をやめました"_sjis;
   return message;
 }
