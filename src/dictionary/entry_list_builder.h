@@ -33,6 +33,11 @@ class EntryListBuilder {
   // end the text; then the lines are added one by one instead.
   EntryList finish();
 
+  // What one builder given the lines of parts, one part after the other,
+  // would finish; the parts are left empty. The parts are copied into the
+  // list's text on a thread each.
+  static EntryList Joined(std::vector<EntryListBuilder>& parts);
+
  private:
   std::string text_;
   std::vector<std::uint32_t> sizes_;

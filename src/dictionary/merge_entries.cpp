@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -160,6 +161,32 @@ class Source {
     settle();
   }
 
+  // The keys [from, to) of whole, a source of shares sorted above, which
+  // stays in place: one share of a walk on several threads. from and to are
+  // reading starts (see ReadingStartFrom).
+  Source(const Source& whole, std::int32_t from, std::int32_t to)
+      : shares_(whole.shares_),
+        count_(to),
+        fromBase_(whole.fromBase_),
+        whole_(&whole),
+        first_(from),
+        at_(from) {
+    settle();
+  }
+
+  std::int32_t count() const { return count_; }
+  // The first key from k on that starts a reading: a key of another prefix
+  // than the one before holds another reading, and the lines of one reading
+  // lie together.
+  std::int32_t ReadingStartFrom(std::int32_t k) const {
+    while (k > 0 && k < count_ &&
+           order_[static_cast<std::size_t>(k - 1)].prefix ==
+               order_[static_cast<std::size_t>(k)].prefix) {
+      ++k;
+    }
+    return k;
+  }
+
   bool fromBase() const { return fromBase_; }
   bool done() const { return at_ >= count_; }
   std::int32_t headIndex() const { return headIndex_; }
@@ -239,10 +266,13 @@ class Source {
     });
   }
 
+  const std::vector<Keyed>& keys() const { return whole_ == nullptr ? order_ : whole_->order_; }
+
   void settle() {
     if (done()) return;
     const std::string_view before = headReading_;
-    if (order_.empty()) {
+    const std::vector<Keyed>& order = keys();
+    if (order.empty()) {
       // The lines ahead of a sorted list lie scattered in memory.
       if (at_ + 16 < count_) __builtin_prefetch(list_->line(at_ + 16).data());
       headIndex_ = at_;
@@ -253,12 +283,12 @@ class Source {
     } else {
       // Sorted, the lines are read in no order of memory at all.
       const auto k = static_cast<std::size_t>(at_);
-      if (k + 8 < order_.size()) __builtin_prefetch(lineAt(order_[k + 8].index).data());
-      const Keyed& keyed = order_[k];
+      if (k + 8 < order.size()) __builtin_prefetch(lineAt(order[k + 8].index).data());
+      const Keyed& keyed = order[k];
       headIndex_ = static_cast<std::int32_t>(keyed.index);
       head_ = lineAt(keyed.index);
       headReading_ = head_.substr(0, keyed.readingSize);
-      step_ = k == 0 || order_[k - 1].prefix != keyed.prefix
+      step_ = at_ == first_ || order[k - 1].prefix != keyed.prefix
                   ? -1
                   : CompareReadings(before, headReading_);
     }
@@ -268,7 +298,9 @@ class Source {
   const std::vector<TextLines>* shares_ = nullptr;
   std::int32_t count_;
   bool fromBase_;
-  std::vector<Keyed> order_;  // empty: the list's own order
+  std::vector<Keyed> order_;       // empty: the list's own order
+  const Source* whole_ = nullptr;  // the source whose order_ a share reads
+  std::int32_t first_ = 0;
   std::int32_t at_ = 0;
   std::int32_t headIndex_ = 0;
   std::string_view head_;
@@ -561,18 +593,58 @@ MergedSaveLines MergeForSave(const EntryList& base, const std::vector<const Entr
   return {};  // not reached: sorted sources are in order
 }
 
+namespace {
+
+// Sorted lines each thread of a join's walk takes at least.
+constexpr std::size_t kLinesPerWalkThread = 32 * 1024;
+
+}  // namespace
+
 EntryList JoinLines(const std::vector<TextLines>& shares) {
   std::size_t bytes = 0;
-  std::size_t lines = 0;
   for (const TextLines& share : shares) {
     // A line end each: a builder that grows copies its text.
     bytes += share.text.size() + share.lines.size();
-    lines += share.lines.size();
   }
-  std::vector<Source> sources;
-  sources.emplace_back(shares, false);
-  bool inOrder = true;
-  return std::move(MergeSources(sources, bytes, lines, false, inOrder).entries);
+  const Source whole(shares, false);
+  // The sorted lines are cut at reading starts, and each part walked on a
+  // thread of its own: no reading lies in two parts, so the parts' lines one
+  // after the other are what one walk gives.
+  const unsigned threads =
+      WorkThreads(static_cast<std::size_t>(whole.count()), kLinesPerWalkThread);
+  std::vector<std::int32_t> cuts(threads + 1, whole.count());
+  cuts[0] = 0;
+  for (unsigned t = 1; t < threads; ++t) {
+    const auto even =
+        static_cast<std::int32_t>(static_cast<std::int64_t>(whole.count()) * t / threads);
+    cuts[t] = whole.ReadingStartFrom(std::max(cuts[t - 1], even));
+  }
+  std::vector<EntryListBuilder> parts(threads);
+  std::vector<std::exception_ptr> failures(threads);
+  OnThreads(threads, [&](unsigned t) {
+    try {
+      std::vector<Source> part;
+      part.emplace_back(whole, cuts[t], cuts[t + 1]);
+      // A part's share of the bytes, with room for parts of longer lines.
+      parts[t] = EntryListBuilder(bytes / threads + bytes / (4 * threads),
+                                  static_cast<std::size_t>(cuts[t + 1] - cuts[t]));
+      ReadingWords words;
+      std::string buffer;
+      MergeResult counts;  // a join tells none
+      ReadingWalk(part).run([&](std::string_view line, bool fromBase,
+                                std::int32_t index) { words.add(line, fromBase, index, counts); },
+                            [&](std::string_view reading) {
+                              parts[t].add(words.line(reading, buffer));
+                              words.start();
+                            });
+    } catch (...) {
+      failures[t] = std::current_exception();
+    }
+  });
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  return EntryListBuilder::Joined(parts);
 }
 
 EntryList DiffEntries(const EntryList& base, const EntryList& mine) {

@@ -73,15 +73,19 @@ TEST(SkkTextToEntries, OneLinePerSkkLineInFileOrderWhateverTheLineBreaks) {
   EXPECT_EQ(LinesOf(entries), (std::vector<std::string>{AI "\t" LOVE, "b\ty", AI "\tx"}));
 }
 
-// A large text is read in shares on several threads: every line once, in
-// the file's order, whatever share it falls in and whichever line break
-// ends it, and the lines of one reading joined across shares.
+// A large text is read in shares on several threads and its sorted lines
+// are joined on several threads: every line once, in the file's order,
+// whatever share it falls in and whichever line break ends it, and the lines
+// of one reading joined across shares. Half the lines have readings of one
+// eight-byte start (k5555555, k5555555a, ...), which lie in the middle of the
+// sorted lines where the join cuts them: no reading may be cut in two.
 TEST(EntriesOfSkk, ALargeTextReadInSharesGivesWhatItsLinesGive) {
   std::string text = ";; okuri-ari entries.\n";
   for (int i = 0; i < 120000; ++i) {
     // A reading of every hundredth line comes back in every share.
-    text += "k" + std::to_string(i % 100 == 0 ? 0 : i) + " /w" + std::to_string(i) + "/;c/" +
-            (i % 3 == 0 ? "\r\n" : "\n");
+    const std::string reading = i % 2 == 1 ? "k5555555" + std::string(i % 4 == 1 ? "" : "a")
+                                           : "k" + std::to_string(i % 100 == 0 ? 0 : i);
+    text += reading + " /w" + std::to_string(i) + "/;c/" + (i % 3 == 0 ? "\r\n" : "\n");
   }
   ASSERT_GT(text.size(), 2'000'000u);
   EntryList lines;
