@@ -1,5 +1,7 @@
 #include "dictionary/blank_edge.h"
 
+#include "jconvert/jconvert.h"
+
 #include <cstddef>
 
 namespace yomiku::dictionary {
@@ -8,14 +10,11 @@ namespace {
 constexpr unsigned char kFullWidthLead = 0x81;
 constexpr unsigned char kFullWidthTrail = 0x40;
 
-bool isLeadByte(unsigned char b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 // The length of the character at text[i]: a lead byte with a byte after it
 // makes two, anything else (a lead byte at the very end included) one.
 std::size_t charLength(std::string_view text, std::size_t i) {
-  return isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+  return jconvert::IsSjisLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2
+                                                                                              : 1;
 }
 
 bool isFullWidthSpaceAt(std::string_view text, std::size_t i) {

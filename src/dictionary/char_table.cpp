@@ -5,15 +5,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
 #include "jconvert/unicode.h"
 
 namespace yomiku::dictionary {
 namespace {
-
-bool IsTrail(unsigned b) {
-  return b >= 0x40 && b <= 0xFC && b != 0x7F;
-}
 
 // The free codes in the order they are given out: the user-defined area, then
 // every two-byte code that the Windows code page (and so JIS X 0208) leaves
@@ -25,18 +22,20 @@ const std::vector<std::uint16_t>& FreeCodes() {
     std::vector<std::uint16_t> out;
     for (unsigned lead = 0xF0; lead <= 0xF9; ++lead) {
       for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-        if (IsTrail(trail)) out.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
+        if (jconvert::IsSjisTrailByte(trail))
+          out.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
       }
     }
     for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
       if ((lead >= 0xA0 && lead <= 0xDF) || (lead >= 0xF0 && lead <= 0xF9)) continue;
       for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
         const auto code = static_cast<std::uint16_t>(lead << 8 | trail);
-        if (IsTrail(trail) && jconvert::SjisCodeToUnicode(code) == 0) out.push_back(code);
+        if (jconvert::IsSjisTrailByte(trail) && jconvert::SjisCodeToUnicode(code) == 0)
+          out.push_back(code);
       }
     }
     for (unsigned code = kIbmFirst; code <= kIbmLast; ++code) {
-      if (IsTrail(code & 0xFF)) out.push_back(static_cast<std::uint16_t>(code));
+      if (jconvert::IsSjisTrailByte(code & 0xFF)) out.push_back(static_cast<std::uint16_t>(code));
     }
     return out;
   }();
@@ -55,7 +54,8 @@ const std::vector<bool>& FreeCodeSet() {
 std::size_t IbmCodes() {
   static const std::size_t count = [] {
     std::size_t n = 0;
-    for (unsigned code = kIbmFirst; code <= kIbmLast; ++code) n += IsTrail(code & 0xFF) ? 1 : 0;
+    for (unsigned code = kIbmFirst; code <= kIbmLast; ++code)
+      n += jconvert::IsSjisTrailByte(code & 0xFF) ? 1 : 0;
     return n;
   }();
   return count;

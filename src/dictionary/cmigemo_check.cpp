@@ -21,12 +21,6 @@ namespace jc = yomiku::jconvert;
 
 namespace {
 
-bool isSjisLead(unsigned char b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-bool isSjisTrail(unsigned char b) {
-  return b >= 0x40 && b <= 0xFC && b != 0x7F;
-}
 bool isEucByte(unsigned char b) {
   return b >= 0xA1 && b <= 0xFE;
 }
@@ -36,7 +30,8 @@ bool validSjis(std::string_view text) {
   for (std::size_t i = 0; i < n; ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) continue;
-    if (!isSjisLead(b) || i + 1 >= n || !isSjisTrail(static_cast<unsigned char>(text[i + 1]))) {
+    if (!jconvert::IsSjisLeadByte(b) || i + 1 >= n ||
+        !jconvert::IsSjisTrailByte(static_cast<unsigned char>(text[i + 1]))) {
       return false;
     }
     ++i;
@@ -131,7 +126,7 @@ bool hasCapital(std::string_view reading) {
   for (std::size_t i = 0; i < reading.size(); ++i) {
     const auto b = static_cast<unsigned char>(reading[i]);
     if (b >= 'A' && b <= 'Z') return true;
-    if (isSjisLead(b)) ++i;
+    if (jconvert::IsSjisLeadByte(b)) ++i;
   }
   return false;
 }

@@ -7,14 +7,11 @@
 #include "dictionary/entry_list_builder.h"
 #include "dictionary/line_end.h"
 #include "dictionary/on_threads.h"
+#include "jconvert/jconvert.h"
 
 namespace yomiku::dictionary {
 
 namespace {
-
-bool isLeadByte(unsigned char b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
 
 // The start of the last character of text (not empty), read as Shift_JIS from
 // its start: a final byte may be the second of a pair, and 0x61-0x7A ("a"-"z")
@@ -23,7 +20,8 @@ std::size_t lastCharStart(std::string_view text) {
   std::size_t i = 0;
   while (true) {
     const std::size_t length =
-        isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+        jconvert::IsSjisLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2
+                                                                                             : 1;
     if (i + length >= text.size()) return i;
     i += length;
   }
@@ -41,7 +39,7 @@ bool isSpecialEdge(char c) {
 void lowerKey(std::string& out, std::size_t from) {
   for (std::size_t i = from; i < out.size(); ++i) {
     const auto b = static_cast<unsigned char>(out[i]);
-    if (isLeadByte(b) && i + 1 < out.size()) {
+    if (jconvert::IsSjisLeadByte(b) && i + 1 < out.size()) {
       ++i;
     } else if (b >= 'A' && b <= 'Z') {
       out[i] = static_cast<char>(b + ('a' - 'A'));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
 #include "jconvert/unicode.h"
 #include "platform/errors.h"
@@ -16,10 +17,6 @@ using namespace yomiku::literals;
 namespace jc = yomiku::jconvert;
 
 namespace {
-
-bool isLeadByte(unsigned char b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
 
 // The character a code stands for under table; 0 when it stands for none.
 char32_t meaning(const CharTable& table, std::uint16_t code) {
@@ -82,7 +79,7 @@ void MoveIntoTable(EntryList& list, const CharTable& from, CharTable& into) {
     bool changed = false;
     for (std::size_t k = 0; k + 1 < line.size(); ++k) {
       const auto lead = static_cast<unsigned char>(line[k]);
-      if (!isLeadByte(lead)) continue;
+      if (!jconvert::IsSjisLeadByte(lead)) continue;
       const auto code =
           static_cast<std::uint16_t>(lead << 8 | static_cast<unsigned char>(line[k + 1]));
       const std::uint16_t mapped = mapper.map(code);

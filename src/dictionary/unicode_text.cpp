@@ -33,12 +33,6 @@ Bytes BytesOf(std::string_view text) {
   return reinterpret_cast<Bytes>(text.data());
 }
 
-constexpr bool IsLead(std::uint8_t b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-constexpr bool IsTrail(std::uint8_t b) {
-  return b >= 0x40 && b <= 0xFC && b != 0x7F;
-}
 constexpr bool IsCont(std::uint8_t b) {
   return (b & 0xC0) == 0x80;
 }
@@ -848,7 +842,7 @@ std::size_t SjisToUtf8Unit(const SjisToUtf8Out& cx, Bytes s, std::size_t n, std:
     return i + 1;
   }
   const int lead = jc::detail::SjisLeadIndex(a);
-  if (lead < 0 || i + 1 >= n || !IsTrail(s[i + 1])) {
+  if (lead < 0 || i + 1 >= n || !jconvert::IsSjisTrailByte(s[i + 1])) {
     unheld(i);
     return i + 1;
   }
@@ -909,7 +903,8 @@ std::size_t SjisToUtf8ModelPart(const SjisToUtf8Out& cx, Bytes s, std::size_t n,
       continue;
     }
     const int lead = jc::detail::SjisLeadIndex(a);
-    if (!cx.withTable && lead >= 0 && kThreeByteLeads.data()[a] && i + 1 < n && IsTrail(s[i + 1])) {
+    if (!cx.withTable && lead >= 0 && kThreeByteLeads.data()[a] && i + 1 < n &&
+        jconvert::IsSjisTrailByte(s[i + 1])) {
       const std::uint32_t packed = decode[static_cast<std::size_t>(lead) * 192 + s[i + 1] - 0x40];
       if (packed != 0) [[likely]] {
         // Where the next character goes does not wait for the table.
@@ -950,7 +945,7 @@ std::vector<std::uint32_t> MakeUtf8Of(bool withTable) {
     if (index < 0) continue;
     for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
       const auto code = static_cast<std::uint16_t>(lead << 8 | trail);
-      if (!IsTrail(static_cast<std::uint8_t>(trail))) continue;
+      if (!jconvert::IsSjisTrailByte(static_cast<std::uint8_t>(trail))) continue;
       // A table may also set a doubly mapped code to the other form.
       if (withTable && (CharTable::isFreeCode(code) || DoubleIndex(code) >= 0)) continue;
       t[code] = jc::detail::kSjisToUtf8[static_cast<std::size_t>(index) * 192 + trail - 0x40];
@@ -1058,7 +1053,7 @@ template <std::uint8_t lo, std::uint8_t hi>
         RunLeads64(Bits32(SjisLeadClass(x0)) | Bits32(SjisLeadClass(x1)) << 32);
     const std::uint64_t trails = Bits32(SjisTrailClass(x0)) | Bits32(SjisTrailClass(x1)) << 32;
     const std::uint64_t lastLead = leads >> 63;
-    if (((leads << 1) & ~trails) != 0 || (lastLead != 0 && !IsTrail(s[i + 64]))) {
+    if (((leads << 1) & ~trails) != 0 || (lastLead != 0 && !jconvert::IsSjisTrailByte(s[i + 64]))) {
       return {WindowsRun::kOther, i, at, 0, 0};
     }
     const WindowStop stop = SjisWindowLoop(s + i, ~(leads << 1), utf8Of, o, at);
@@ -1140,7 +1135,8 @@ std::size_t SjisToUtf8FastPart(const SjisToUtf8Out& cx, Bytes s, std::size_t n, 
       const std::uint64_t trails =
           mask64(trailClass(a), trailClass(b), trailClass(c), trailClass(d));
       const std::uint64_t lastLead = leads >> 63;
-      if (((leads << 1) & ~trails) != 0 || (lastLead != 0 && !IsTrail(s[i + 64]))) {
+      if (((leads << 1) & ~trails) != 0 ||
+          (lastLead != 0 && !jconvert::IsSjisTrailByte(s[i + 64]))) {
         const std::size_t stop = i + 64;
         std::size_t written = at;
         while (i < stop) i = SjisToUtf8Unit(cx, s, n, i, o, written);
@@ -1317,7 +1313,8 @@ std::string EucToSjisText(std::string_view euc, CharTable& table) {
   // Codes that the file's own two-byte characters take are never given out.
   for (std::size_t k = 0; k + 1 < out.size();) {
     const auto b = static_cast<std::uint8_t>(out[k]);
-    if (IsLead(b) && IsTrail(static_cast<std::uint8_t>(out[k + 1]))) {
+    if (jconvert::IsSjisLeadByte(b) &&
+        jconvert::IsSjisTrailByte(static_cast<std::uint8_t>(out[k + 1]))) {
       table.reserve(static_cast<std::uint16_t>(b << 8 | static_cast<std::uint8_t>(out[k + 1])));
       k += 2;
     } else {
@@ -1541,7 +1538,7 @@ std::string DescribeCharacter(std::string_view sjis, const CharTable& table) {
   char buffer[32];
   if (sjis.empty()) return {};
   const auto a = static_cast<std::uint8_t>(sjis[0]);
-  if (sjis.size() >= 2 && IsLead(a)) {
+  if (sjis.size() >= 2 && jconvert::IsSjisLeadByte(a)) {
     const auto code = static_cast<std::uint16_t>(a << 8 | static_cast<std::uint8_t>(sjis[1]));
     char32_t c = table.characterOf(code);
     if (c == 0) c = jc::SjisCodeToUnicode(code);

@@ -1,11 +1,9 @@
 #include "dictionary/word_match.h"
 
+#include "jconvert/jconvert.h"
+
 namespace yomiku::dictionary {
 namespace {
-
-bool isLeadByte(unsigned char b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
 
 bool holdsAtCharacter(std::string_view word, std::string_view text) {
   if (text.size() > word.size()) return false;
@@ -13,7 +11,8 @@ bool holdsAtCharacter(std::string_view word, std::string_view text) {
   for (std::size_t i = 0; i <= last;) {
     if (word.compare(i, text.size(), text) == 0) return true;
     // A lead byte at the word's end stands alone.
-    i += isLeadByte(static_cast<unsigned char>(word[i])) && i + 1 < word.size() ? 2 : 1;
+    i += jconvert::IsSjisLeadByte(static_cast<unsigned char>(word[i])) && i + 1 < word.size() ? 2
+                                                                                              : 1;
   }
   return false;
 }

@@ -16,6 +16,15 @@ constexpr std::int32_t ccAscii = 0, ccBinary = 1, ccJis = 2, ccJisOld = 3, ccEuc
 constexpr std::int32_t rcNone = 0, rcCrLf = 1, rcCr = 2, rcLf = 3;
 constexpr std::size_t BinaryScanLength = 512;
 
+// The first bytes of Shift_JIS pairs, as the Windows code page has them
+// (0x81-0x9F, 0xE0-0xFC), and the second bytes (0x40-0xFC but 0x7F).
+constexpr bool IsSjisLeadByte(std::uint8_t b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+constexpr bool IsSjisTrailByte(std::uint8_t b) {
+  return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}
+
 std::int32_t DetectCharCode(std::string_view text);
 std::int32_t DetectReturnCode(std::string_view text);
 std::string ConvertCharCode(std::string_view text, std::int32_t target);

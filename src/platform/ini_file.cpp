@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
@@ -22,13 +23,6 @@ using namespace yomiku::literals;
 
 namespace {
 
-// A byte that begins a two-byte Shift_JIS character. Its second byte may be
-// an ASCII letter, which must not be taken for one.
-bool isLeadByte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 char asciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -39,7 +33,8 @@ bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   std::size_t i = 0;
   while (i < a.size()) {
-    if (isLeadByte(a[i])) {
+    // A second byte may be an ASCII letter, which must not be taken for one.
+    if (jconvert::IsSjisLeadByte(static_cast<std::uint8_t>(a[i]))) {
       if (a[i] != b[i]) return false;
       if (i + 1 < a.size() && a[i + 1] != b[i + 1]) return false;
       i += 2;
