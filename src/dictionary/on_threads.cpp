@@ -1,15 +1,31 @@
 #include "dictionary/on_threads.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace yomiku::dictionary {
 
-unsigned WorkThreads(std::size_t count, std::size_t perThread) {
+namespace {
+
+using Share = void (*)(const void*, unsigned);
+using Clock = std::chrono::steady_clock;
+
+// More than eight measured no faster on a 15-core machine, and slower while
+// other work kept the machine busy.
+constexpr unsigned kMostThreads = 8;
+
+unsigned CoreCap() {
   static const unsigned cores = [] {
-    // More than eight measured no faster on a 15-core machine, and slower
-    // while other work kept the machine busy.
-    constexpr unsigned kMostThreads = 8;
     unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
     // YOMIKU_THREADS=N caps the threads, for measuring what more cores buy.
     if (const char* cap = std::getenv("YOMIKU_THREADS")) {
@@ -18,7 +34,233 @@ unsigned WorkThreads(std::size_t count, std::size_t perThread) {
     }
     return n;
   }();
-  return static_cast<unsigned>(std::clamp<std::size_t>(count / perThread, 1, cores));
+  return cores;
+}
+
+// How long a waiting thread watches for what it waits for before it sleeps:
+// a load runs a dozen jobs a few microseconds apart, and waking a sleeping
+// thread takes longer than that.
+constexpr auto kWatch = std::chrono::microseconds(60);
+
+void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// Whether ready() came true within kWatch.
+template <typename Ready>
+bool Watch(const Ready& ready) {
+  const Clock::time_point until = Clock::now() + kWatch;
+  for (;;) {
+    for (int k = 0; k < 32; ++k) {
+      if (ready()) return true;
+      Relax();
+    }
+    if (Clock::now() >= until) return ready();
+  }
+}
+
+// Set on the pool's threads, and on any thread while it runs a share: work
+// that asks for threads from there runs its shares itself.
+thread_local bool inShare = false;
+
+// Every share on the caller's thread, in order.
+void RunHere(unsigned count, Share share, const void* context) {
+  const bool outer = inShare;
+  inShare = true;
+  std::exception_ptr failure;
+  for (unsigned t = 0; t < count; ++t) {
+    try {
+      share(context, t);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  inShare = outer;
+  if (failure) std::rethrow_exception(failure);
+}
+
+// Each share but the first on a thread of its own: a job that came while
+// another thread's job had the pool.
+void RunOnNewThreads(unsigned count, Share share, const void* context) {
+  std::vector<std::exception_ptr> failures(count);
+  const auto run = [&](unsigned t) {
+    try {
+      share(context, t);
+    } catch (...) {
+      failures[t] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> helpers;
+  helpers.reserve(count - 1);
+  std::vector<unsigned> ownShares{0};
+  for (unsigned t = 1; t < count; ++t) {
+    try {
+      helpers.emplace_back(run, t);
+    } catch (const std::system_error&) {
+      ownShares.push_back(t);
+    }
+  }
+  for (const unsigned t : ownShares) run(t);
+  for (std::thread& helper : helpers) helper.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+// Threads started on the first job and kept: each waits on a ticket of its
+// own, and a job hands tickets to as many as it has shares for. The shares
+// are taken one at a time from one word (the job's number, its count of
+// shares, the next share), by the caller as well, so a thread that wakes late
+// finds nothing left and a job never waits for a thread that never came.
+class Pool {
+ public:
+  explicit Pool(unsigned workers) : workers_(workers), slots_(new Slot[workers]) {}
+
+  // False when another thread's job has the pool.
+  bool tryRun(unsigned count, Share share, const void* context) {
+    if (busy_.exchange(true, std::memory_order_acquire)) return false;
+    if (!started_) {
+      started_ = true;
+      startFrom(0);
+    }
+    const std::uint32_t job = ++jobs_;
+    share_ = share;
+    context_ = context;
+    failure_ = nullptr;
+    failedShare_ = UINT_MAX;
+    done_.store(0, std::memory_order_relaxed);
+    claim_.store(std::uint64_t{job} << 32 | std::uint64_t{count} << 16, std::memory_order_release);
+    for (unsigned w = 0; w < std::min(count - 1, workers_); ++w) {
+      slots_[w].ticket.store(job);
+      if (slots_[w].asleep.load()) slots_[w].ticket.notify_one();
+    }
+    inShare = true;
+    help(job);
+    inShare = false;
+    const auto finished = [&] { return done_.load(std::memory_order_acquire) == count; };
+    if (!Watch(finished)) {
+      callerAsleep_.store(true);
+      for (unsigned done; (done = done_.load()) != count;) done_.wait(done);
+      callerAsleep_.store(false, std::memory_order_relaxed);
+    }
+    const std::exception_ptr failure = std::move(failure_);
+    busy_.store(false, std::memory_order_release);
+    if (failure) std::rethrow_exception(failure);
+    return true;
+  }
+
+ private:
+  struct alignas(64) Slot {
+    std::atomic<std::uint32_t> ticket{0};
+    std::atomic<bool> asleep{false};
+  };
+
+  // Starts the threads from first on: each starts the next before it waits,
+  // so the caller's first job starts one thread, not all.
+  void startFrom(unsigned first) {
+    if (first >= workers_) return;
+    try {
+      std::thread([this, first] {
+        startFrom(first + 1);
+        work(first);
+      }).detach();
+    } catch (const std::system_error&) {
+      // The shares it would have helped with fall to the others.
+    }
+  }
+
+  [[noreturn]] void work(unsigned w) {
+    inShare = true;
+    Slot& slot = slots_[w];
+    std::uint32_t seen = 0;
+    for (;;) {
+      std::uint32_t ticket = slot.ticket.load(std::memory_order_acquire);
+      if (ticket == seen) {
+        const auto handed = [&] {
+          ticket = slot.ticket.load(std::memory_order_acquire);
+          return ticket != seen;
+        };
+        if (!Watch(handed)) {
+          slot.asleep.store(true);
+          while ((ticket = slot.ticket.load()) == seen) slot.ticket.wait(seen);
+          slot.asleep.store(false, std::memory_order_relaxed);
+        }
+      }
+      seen = ticket;
+      help(ticket);
+    }
+  }
+
+  // Takes and runs shares of the job until none is left.
+  void help(std::uint32_t job) {
+    std::uint64_t word = claim_.load(std::memory_order_acquire);
+    for (;;) {
+      if (static_cast<std::uint32_t>(word >> 32) != job) return;
+      const auto count = static_cast<unsigned>(word >> 16 & 0xFFFF);
+      const auto next = static_cast<unsigned>(word & 0xFFFF);
+      if (next >= count) return;
+      if (!claim_.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel,
+                                        std::memory_order_acquire)) {
+        continue;
+      }
+      try {
+        share_(context_, next);
+      } catch (...) {
+        const std::lock_guard lock(failureMutex_);
+        if (next < failedShare_) {
+          failedShare_ = next;
+          failure_ = std::current_exception();
+        }
+      }
+      if (done_.fetch_add(1) + 1 == count && callerAsleep_.load()) done_.notify_one();
+      word = claim_.load(std::memory_order_acquire);
+    }
+  }
+
+  const unsigned workers_;
+  const std::unique_ptr<Slot[]> slots_;
+  std::atomic<bool> busy_{false};
+  // The job's own, written while busy_ is held and before claim_ hands it out.
+  bool started_ = false;
+  std::uint32_t jobs_ = 0;
+  Share share_ = nullptr;
+  const void* context_ = nullptr;
+  std::mutex failureMutex_;
+  std::exception_ptr failure_;
+  unsigned failedShare_ = UINT_MAX;
+
+  alignas(64) std::atomic<std::uint64_t> claim_{0};
+  alignas(64) std::atomic<unsigned> done_{0};
+  std::atomic<bool> callerAsleep_{false};
+};
+
+// Never destroyed: its threads may still be watching for a job while the
+// program's statics are destroyed. After a fork the child has none of the
+// threads, and the callers run every share themselves.
+Pool& ThePool() {
+  static Pool* const pool = new Pool(CoreCap() - 1);
+  return *pool;
+}
+
+}  // namespace
+
+unsigned WorkThreads(std::size_t count, std::size_t perThread) {
+  return static_cast<unsigned>(std::clamp<std::size_t>(count / perThread, 1, CoreCap()));
+}
+
+void RunShares(unsigned count, Share share, const void* context) {
+  if (count == 0) return;
+  if (count == 1) {
+    share(context, 0);
+  } else if (inShare || count > 0xFFFF || CoreCap() == 1) {
+    RunHere(count, share, context);
+  } else if (!ThePool().tryRun(count, share, context)) {
+    RunOnNewThreads(count, share, context);
+  }
 }
 
 }  // namespace yomiku::dictionary

@@ -3,9 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 namespace yomiku::dictionary {
 
@@ -13,22 +10,22 @@ namespace yomiku::dictionary {
 // them: at least 1, at most one for each core and at most eight.
 unsigned WorkThreads(std::size_t count, std::size_t perThread);
 
-// Runs work(t) for t in [0, count) on count threads, the caller's one of them;
-// when the system refuses a thread, the caller does that share itself.
+// Runs share(context, t) for t in [0, count): see OnThreads.
+void RunShares(unsigned count, void (*share)(const void* context, unsigned t), const void* context);
+
+// Runs work(t) for t in [0, count), the caller's thread among those that run
+// them, and returns once all have ended. The threads are started on the first
+// job and wait between jobs: starting threads costs a short job more than it
+// saves. No share may wait for another, since the caller may run them all
+// itself (when work itself asks for threads, or when the threads are slow to
+// come). A job that comes while another thread's job has the threads gets
+// threads of its own. Of the shares that throw, the first share's exception is
+// rethrown once every share has ended.
 template <typename Work>
 void OnThreads(unsigned count, const Work& work) {
-  std::vector<std::thread> helpers;
-  helpers.reserve(count > 0 ? count - 1 : 0);
-  std::vector<unsigned> ownShares{0};
-  for (unsigned t = 1; t < count; ++t) {
-    try {
-      helpers.emplace_back([&work, t] { work(t); });
-    } catch (const std::system_error&) {
-      ownShares.push_back(t);
-    }
-  }
-  for (const unsigned t : ownShares) work(t);
-  for (std::thread& helper : helpers) helper.join();
+  RunShares(
+      count, [](const void* context, unsigned t) { (*static_cast<const Work*>(context))(t); },
+      &work);
 }
 
 }  // namespace yomiku::dictionary
