@@ -399,4 +399,20 @@ std::optional<EntryProblem> FindNextProblem(const EntryList& list, std::int32_t 
   return found;
 }
 
+std::int32_t WordOfProblem(const std::vector<std::string>& words, Problem problem,
+                           std::string_view detail) {
+  if (problem != Problem::RepeatedWord && problem != Problem::BlankEdgedWord &&
+      problem != Problem::EmptyWord) {
+    return -1;
+  }
+  // An empty word has no detail: it is the word itself.
+  const std::string_view wanted = problem == Problem::EmptyWord ? std::string_view() : detail;
+  // A repeated word is named at its second place: the first is the one to keep.
+  int before = problem == Problem::RepeatedWord ? 1 : 0;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i] == wanted && before-- == 0) return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
 }  // namespace yomiku::dictionary

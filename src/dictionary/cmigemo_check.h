@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dictionary/char_table.h"
 #include "dictionary/entry_list.h"
@@ -70,5 +71,12 @@ struct EntryProblem {
 // break and its reading-only lines get their TAB on save, so a line without
 // TAB counts as a reading without words.
 std::optional<EntryProblem> FindNextProblem(const EntryList& list, std::int32_t start);
+
+// Which of an entry's words (as SplitEntry gives them, the reading left out)
+// problem names, so that the window can select it for mending: the second
+// of a repeated word, a blank-edged word, the first empty word; -1 for a
+// problem of the reading or of the whole line, and for a word not among them.
+std::int32_t WordOfProblem(const std::vector<std::string>& words, Problem problem,
+                           std::string_view detail);
 
 }  // namespace yomiku::dictionary

@@ -170,5 +170,28 @@ TEST(FindNextProblem, TheFirstEntryFromStartWithItsFirstProblem) {
   EXPECT_EQ(at(5), std::make_tuple(-1, Problem::NoTab, std::string("none")));
 }
 
+TEST(WordOfProblem, TheWordToMendOrNone) {
+  using Words = std::vector<std::string>;
+  const struct {
+    Words words;
+    Problem problem;
+    std::string detail;
+    std::int32_t word;
+  } cases[] = {
+      {{"x", "y", "x", "x"}, Problem::RepeatedWord, "x", 2},  // its second place
+      {{"x", " y", "y"}, Problem::BlankEdgedWord, " y", 1},
+      {{"x", "", "y", ""}, Problem::EmptyWord, "", 1},
+      {{"x", "y"}, Problem::EmptyWord, "", -1},  // a TAB at the end gives no word
+      {{"x"}, Problem::RepeatedWord, "x", -1},   // the list was edited since
+      {{"x", "X"}, Problem::CapitalInReading, "X", -1},
+      {{" a"}, Problem::BlankEdgedReading, " a", -1},
+      {{}, Problem::NoWords, "", -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WordOfProblem(c.words, c.problem, c.detail), c.word)
+        << DescribeProblem(c.problem, c.detail);
+  }
+}
+
 }  // namespace
 }  // namespace yomiku::dictionary

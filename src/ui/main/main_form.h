@@ -164,6 +164,8 @@ class TmainForm : public QMainWindow {
   void ImportMenuItemClick();
   // The next entry after the selected row's that cmigemo would misread.
   void CheckDictionaryMenuItemClick();
+  // Selects word of the word list as a click on it does: the fix box gets it.
+  void selectWordAsClicked(int word);
   // The text the word search looks for (Shift_JIS), and whether its next use
   // starts from the top, after a search that reached the end.
   std::string wordSearchText;

@@ -271,11 +271,13 @@ void TmainForm::FindNextWordMenuItemClick() {
     return;
   }
   ShowEntry(*this, hit->index);
-  wordsListBox->selectItemQuietly(hit->word);
-  // As a click on the word: the fix box gets it.
-  if (hit->word < wordsListBox->itemCount()) {
-    fixWordsEdit->setText(ToQString(wordsListBox->itemText(hit->word)));
-  }
+  selectWordAsClicked(hit->word);
+}
+
+void TmainForm::selectWordAsClicked(int word) {
+  if (word < 0 || word >= wordsListBox->itemCount()) return;
+  wordsListBox->selectItemQuietly(word);
+  fixWordsEdit->setText(ToQString(wordsListBox->itemText(word)));
 }
 
 void TmainForm::ImportMenuItemClick() {
@@ -397,4 +399,11 @@ void TmainForm::CheckDictionaryMenuItemClick() {
   const std::string reading(dict::ReadingOf(dictList->line(found->index)));
   ShowEntry(*this, found->index);
   DebugOut(bracketed(reading, " ") + dict::DescribeProblem(found->problem, found->detail));
+  // A problem of one word selects it, as a click on it would: the fix box
+  // holds it, ready to be mended. A problem of the reading leaves the word
+  // list and the fix box as a click on the row does.
+  if (const int word = dict::WordOfProblem(wordsListBox->items(), found->problem, found->detail);
+      word >= 0) {
+    selectWordAsClicked(word);
+  }
 }

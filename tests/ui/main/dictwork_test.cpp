@@ -372,7 +372,7 @@ TEST_F(DictWorkTest, ImportOfAFileCutAtANulAsksFirst) {
 
 TEST_F(DictWorkTest, CheckStepsThroughTheProblemsAfterTheSelectedRow) {
   namespace dict = yomiku::dictionary;
-  put({"a\tx\tx", "b\tok", "c\tdup\tdup", "d\tok", "E\tok", "f\t w", "g\tok"});
+  put({"a\tx\tx", "b\tok", "c\tdup\tdup", "d\tok", "E\tok", "f\tv\t w", "g\tok"});
   // No row selected: the page's first row is checked too.
   EXPECT_EQ(check(), Lines{msg("[a] " + dict::DescribeProblem(dict::Problem::RepeatedWord, "x"))});
   EXPECT_EQ(selectedCaption(), "a");
@@ -380,22 +380,34 @@ TEST_F(DictWorkTest, CheckStepsThroughTheProblemsAfterTheSelectedRow) {
     std::string reading;
     dict::Problem problem;
     std::string detail;
-  } walk[] = {{"c", dict::Problem::RepeatedWord, "dup"},
-              {"E", dict::Problem::CapitalInReading, "E"},
-              {"f", dict::Problem::BlankEdgedWord, " w"}};
+    int word;             // selected in the word list, -1 for none
+    const char* fixText;  // in the fix box
+  } walk[] = {{"c", dict::Problem::RepeatedWord, "dup", 1, "dup"},
+              // A problem of the reading: the fix box as a click on the row
+              // leaves it.
+              {"E", dict::Problem::CapitalInReading, "E", -1, "dup"},
+              {"f", dict::Problem::BlankEdgedWord, " w", 1, " w"}};
   for (const Step& step : walk) {
     EXPECT_EQ(check(), Lines{msg("[" + step.reading + "] " +
                                  dict::DescribeProblem(step.problem, step.detail))});
     EXPECT_EQ(selectedCaption(), step.reading);
     EXPECT_EQ(form->wordsListBox->items(),
               form->wordsYomiListView->words(form->wordsYomiListView->selectedRow()));
+    EXPECT_EQ(form->wordsListBox->selectedIndex(), step.word) << step.reading;
+    EXPECT_EQ(form->fixWordsEdit->text(), QString::fromLatin1(step.fixText)) << step.reading;
   }
+
   // A window without a file saves with CR LF, as the settings start.
   EXPECT_EQ(check(), (Lines{msg(u8"最後まで検査しました"_sjis),
                             msg(std::string(u8"[保存の形式] "_sjis) +
                                 dict::DescribeProblem(dict::Problem::CrLfBreaks, {}))}));
   EXPECT_EQ(selectedCaption(), "f");
   EXPECT_FALSE(form->IsModified());
+
+  // The word the check selected is the one the fix button replaces.
+  form->fixWordsEdit->setText(QStringLiteral("w"));
+  form->fixWordsButton->click();
+  EXPECT_EQ(form->dictList->line(5), "f\tv\tw");
 }
 
 TEST_F(DictWorkTest, CheckEndsWithWhatTheSavedFileWouldHave) {
