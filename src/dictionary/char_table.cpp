@@ -1,5 +1,6 @@
 #include "dictionary/char_table.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -116,6 +117,40 @@ void CharTable::replaceEntries(const std::vector<std::pair<std::uint16_t, char32
   for (const auto& [c, code] : byChar_) byCode_[code] = 0;
   byChar_.clear();
   for (const auto& [code, c] : entries) setCharacter(code, c);
+}
+
+CharTable::Addition CharTable::additionSince(const CharTable& before) const {
+  Addition addition;
+  for (const auto& [c, code] : byChar_) {
+    if (before.codeOf(c) != code) addition.entries.emplace_back(code, c);
+  }
+  addition.nextFreeBefore = before.nextFree_;
+  addition.nextFreeAfter = nextFree_;
+  return addition;
+}
+
+void CharTable::takeBack(const Addition& addition) {
+  for (const auto& [code, c] : addition.entries) {
+    if (const auto found = byChar_.find(c); found != byChar_.end() && found->second == code) {
+      byChar_.erase(found);
+      byCode_[code] = 0;
+    }
+  }
+  if (nextFree_ == addition.nextFreeAfter) nextFree_ = addition.nextFreeBefore;
+}
+
+void CharTable::makeAgain(const Addition& addition) {
+  for (const auto& [code, c] : addition.entries) {
+    allocate();
+    if (const char32_t other = byCode_[code]; other != 0 && other != c) byChar_.erase(other);
+    if (const auto found = byChar_.find(c); found != byChar_.end() && found->second != code) {
+      byCode_[found->second] = 0;
+      byChar_.erase(found);
+    }
+    byCode_[code] = c;
+    byChar_[c] = code;
+  }
+  nextFree_ = std::max(nextFree_, addition.nextFreeAfter);
 }
 
 void CharTable::reserve(std::uint16_t code) {

@@ -69,6 +69,26 @@ class CharTable {
   // stays as it is.
   void replaceEntries(const std::vector<std::pair<std::uint16_t, char32_t>>& entries);
 
+  // What one change gave out beyond an earlier state of the table (taking
+  // in another dictionary), so that undo can take it back and redo make it
+  // again with the same codes, which the changed lines hold.
+  struct Addition {
+    std::vector<std::pair<std::uint16_t, char32_t>> entries;
+    std::size_t nextFreeBefore = 0;
+    std::size_t nextFreeAfter = 0;
+  };
+  // What this table holds beyond before, a copy it grew from.
+  Addition additionSince(const CharTable& before) const;
+  // Takes the addition's characters out. When no code was given out since,
+  // the codes it took are given out again next: the table is as it was
+  // before, and a later character gets the code it would have had.
+  void takeBack(const Addition& addition);
+  // Puts the addition's characters back at their codes. A code given out
+  // meanwhile to another character, and another code given meanwhile to one
+  // of them, are given up: nothing made since the take-back uses them, as
+  // any new edit drops the redo that calls this.
+  void makeAgain(const Addition& addition);
+
   // Which characters typed into the dictionary that Shift_JIS lacks may get a
   // code: those the file's own code can store.
   enum class Accepts { Nothing, EucPlane2, Anything };

@@ -5,7 +5,9 @@
 #include "dictionary/unicode_text.h"
 #include "tests/support/entry_lines.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace yomiku::dictionary {
@@ -51,6 +53,58 @@ TEST(MoveIntoTable, TwoEmptyTablesLeaveTheLinesAlone) {
   MoveIntoTable(lines, from, into);
   EXPECT_EQ(lines.line(0), "a\t\xF0\x40");
   EXPECT_TRUE(into.empty());
+}
+
+// Undo and redo of an import: the table goes back to what it was, so that a
+// later character gets the code it would have had, and comes again with the
+// codes the merged lines hold.
+TEST(CharTableAddition, TakenBackAndMadeAgain) {
+  using Entries = std::vector<std::pair<std::uint16_t, char32_t>>;
+  const auto sorted = [](const CharTable& table) {
+    Entries entries = table.entries();
+    std::sort(entries.begin(), entries.end());
+    return entries;
+  };
+  CharTable before;
+  const std::uint16_t kept = *before.assign(U'\U0001F600');
+  CharTable table = before;
+  const std::uint16_t cat = *table.assign(U'\U0001F408');
+  const std::uint16_t dog = *table.assign(U'\U0001F415');
+  const CharTable after = table;
+  const CharTable::Addition addition = table.additionSince(before);
+  EXPECT_EQ(addition.entries.size(), 2u);
+
+  table.takeBack(addition);
+  EXPECT_EQ(sorted(table), sorted(before));
+  CharTable fresh = before;
+  EXPECT_EQ(table.assign(U'\U0001F41F'), fresh.assign(U'\U0001F41F'));  // the cat's code
+  // That character took a code of the addition meanwhile (a search typed
+  // it, say): it gives the code up again.
+  table.makeAgain(addition);
+  EXPECT_EQ(sorted(table), sorted(after));
+  EXPECT_EQ(table.codeOf(U'\U0001F408'), cat);
+  EXPECT_EQ(table.characterOf(dog), U'\U0001F415');
+  EXPECT_EQ(table.assign(U'\U0001F41F'), CharTable(after).assign(U'\U0001F41F'));
+
+  // A code given out after the addition stays, and so does its place.
+  const std::uint16_t later = *table.assign(U'\U0001F980');
+  table.takeBack(addition);
+  EXPECT_EQ(table.codeOf(U'\U0001F980'), later);
+  EXPECT_EQ(table.codeOf(U'\U0001F600'), kept);
+  EXPECT_FALSE(table.codeOf(U'\U0001F408'));
+  EXPECT_GT(*table.assign(U'\U0001F981'), later);
+  table.makeAgain(addition);
+  EXPECT_EQ(table.codeOf(U'\U0001F408'), cat);
+  EXPECT_EQ(table.characterOf(later), U'\U0001F980');
+
+  // Into a table that was empty: empty again.
+  CharTable none;
+  CharTable grown = none;
+  grown.assign(U'\U0001F600');
+  const CharTable::Addition first = grown.additionSince(none);
+  grown.takeBack(first);
+  EXPECT_TRUE(grown.empty());
+  EXPECT_EQ(grown.characterOf(kept), 0u);
 }
 
 }  // namespace

@@ -47,30 +47,52 @@ namespace {
 // the step of the lines it changed costs less memory than a second list.
 constexpr std::size_t kMostInsertsForAStep = 256;
 
-class SwapListCommand : public QUndoCommand {
+// An import, undone and made again: the lines it changed (a step) or, for a
+// merge of many insertions, the whole list swapped, and the characters it
+// gave codes to. Those go out of the table with the lines that use them, so
+// that a later character gets the code it would have had and a save after
+// the undo writes what it would have written without the import.
+class ImportCommand : public QUndoCommand {
  public:
-  SwapListCommand(TmainForm& form, const QString& text, dict::EntryList other, PageView before,
-                  PageView after)
+  ImportCommand(TmainForm& form, const QString& text, std::optional<dict::EditStep> step,
+                dict::EntryList other, dict::CharTable::Addition characters, PageView before,
+                PageView after)
       : QUndoCommand(text),
         form_(form),
+        step_(std::move(step)),
         other_(std::move(other)),
+        characters_(std::move(characters)),
         before_(std::move(before)),
         after_(std::move(after)) {}
 
   void undo() override {
-    std::swap(*form_.dictList, other_);
+    lines(false);
+    form_.charTable->takeBack(characters_);
     form_.ShowPageView(before_);
   }
   void redo() override {
     // The stack makes a command as it is pushed; the merge is made by then.
     if (std::exchange(made_, false)) return;
-    std::swap(*form_.dictList, other_);
+    form_.charTable->makeAgain(characters_);
+    lines(true);
     form_.ShowPageView(after_);
   }
 
  private:
+  void lines(bool make) {
+    if (!step_) {
+      std::swap(*form_.dictList, other_);
+    } else if (make) {
+      step_->apply(*form_.dictList);
+    } else {
+      step_->revert(*form_.dictList);
+    }
+  }
+
   TmainForm& form_;
+  const std::optional<dict::EditStep> step_;
   dict::EntryList other_;
+  const dict::CharTable::Addition characters_;
   const PageView before_;
   const PageView after_;
   bool made_ = true;
@@ -340,15 +362,14 @@ void TmainForm::ImportMenuItemClick() {
   }
 
   if (!merged.changes.empty()) {
-    // In place: the widgets' conversion holds this table. Undo leaves the
-    // new characters in it, where they stand for nothing in the list.
+    dict::CharTable::Addition characters = table.additionSince(*charTable);
+    // In place: the widgets' conversion holds this table.
     *charTable = std::move(table);
     const PageView before = CapturePageView();
     const std::string topReading =
         wordsYomiListView->rows() > 0 ? wordsYomiListView->caption(0) : std::string();
     const std::string selectedReading =
         before.row >= 0 ? wordsYomiListView->caption(before.row) : std::string();
-    const std::string label(u8"辞書の取り込み"_sjis);
     std::optional<dict::EditStep> step = StepOfMerge(*dictList, merged);
     if (step) {
       step->apply(*dictList);
@@ -359,15 +380,12 @@ void TmainForm::ImportMenuItemClick() {
         step.reset();
       }
     }
-    if (step) {
-      ShowSameEntries(*this, before, topReading, selectedReading);
-      RecordEdit(label, std::move(*step), before);
-    } else {
-      dict::EntryList previous = std::exchange(*dictList, std::move(merged.entries));
-      ShowSameEntries(*this, before, topReading, selectedReading);
-      undoStack->push(new SwapListCommand(*this, ToQString(label), std::move(previous), before,
-                                          CapturePageView()));
-    }
+    dict::EntryList previous;
+    if (!step) previous = std::exchange(*dictList, std::move(merged.entries));
+    ShowSameEntries(*this, before, topReading, selectedReading);
+    undoStack->push(new ImportCommand(*this, ToQString(u8"辞書の取り込み"_sjis), std::move(step),
+                                      std::move(previous), std::move(characters), before,
+                                      CapturePageView()));
   }
   std::string report = (other.fromSkk ? std::string(u8"SKK辞書 "_sjis) : std::string()) + shown;
   report += u8" を取り込みました: 読み "_sjis;

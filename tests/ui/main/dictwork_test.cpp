@@ -310,6 +310,29 @@ TEST_F(DictWorkTest, ImportBringsTheOtherFilesCharactersBeyondShiftJis) {
   EXPECT_EQ(ToHex(saveAndRead()), "E3 81 82 09 F0 9F 98 80 0A E3 81 84 09 F0 9F 8D A3 0A");
 }
 
+// The codes of an import's characters decide where its lines sort: left in
+// the table after an undo, 😀's code from the first import put 😀 before 🐈
+// in the second one's lines, and the save wrote them in that order.
+TEST_F(DictWorkTest, UndoOfAnImportTakesItsCharactersOutOfTheTable) {
+  const std::string base = Hex("E3 81 82 09 62 0A");  // あ⇥b, UTF-8
+  const std::string smile = Hex("F0 9F 98 80 09 73 0A");
+  const std::string catAndSmile = Hex("F0 9F 90 88 09 63 0A F0 9F 98 80 09 73 0A");
+  open(base);
+  import(smile);
+  form->UndoMenuItem->trigger();
+  EXPECT_TRUE(form->charTable->empty());
+  form->RedoMenuItem->trigger();
+  EXPECT_EQ(ToHex(saveAndRead()), "E3 81 82 09 62 0A F0 9F 98 80 09 73 0A");
+  form->UndoMenuItem->trigger();
+  import(catAndSmile);
+  // As the import into the file as loaded writes it: 🐈 before 😀.
+  EXPECT_EQ(ToHex(saveAndRead()), "E3 81 82 09 62 0A F0 9F 90 88 09 63 0A F0 9F 98 80 09 73 0A");
+  // Both imports' characters are back after undo and redo through them.
+  form->UndoMenuItem->trigger();
+  form->RedoMenuItem->trigger();
+  EXPECT_EQ(ToQString(form->dictList->line(2)), QString::fromUtf8("\xF0\x9F\x98\x80\ts"));
+}
+
 TEST_F(DictWorkTest, ImportThatCannotBeMadeChangesNothing) {
   const std::string euc = Hex("A4 AB A4 F3 A4 B8 09 B4 C1 BB FA 0A");  // かんじ 漢字
   const std::string sjis = Hex("82 A9 82 F1 82 B6 09 8A BF 8E 9A 0D 0A");
