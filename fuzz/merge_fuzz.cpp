@@ -11,6 +11,7 @@
 #include "dictionary/load_dictionary.h"
 #include "dictionary/merge_entries.h"
 #include "dictionary/reading_order.h"
+#include "dictionary/save_order.h"
 #include "fuzz_check.h"
 
 namespace dict = yomiku::dictionary;
@@ -37,6 +38,18 @@ Words WordsOf(const dict::EntryList& list) {
     }
   }
   return words;
+}
+
+// The merge for a file gives the lines a save of the merged list writes, in
+// the same order.
+void CheckForSave(const dict::EntryList& base, const dict::EntryList& other) {
+  dict::EntryList merged = dict::MergedEntries(base, {&other});
+  const dict::TStringListLB saved = dict::BuildSaveList(merged, nullptr);
+  const dict::MergedSaveLines forSave = dict::MergeForSave(base, {&other});
+  Check(forSave.lines.size() == static_cast<std::size_t>(saved.count()));
+  for (std::int32_t i = 0; i < saved.count(); ++i) {
+    Check(forSave.lines[static_cast<std::size_t>(i)] == saved.line(i));
+  }
 }
 
 void CheckOrdered(const dict::EntryList& list) {
@@ -75,6 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(change.index >= 0 && change.index < merged.entries.count());
     Check(change.baseIndex >= -1 && change.baseIndex < base.count());
   }
+
+  CheckForSave(base, other);
+  // The second part's lines as they stand, in no order: read through a sort.
+  dict::EntryList unsorted;
+  unsorted.setText(text.substr(std::min(split + 1, text.size())));
+  CheckForSave(base, unsorted);
 
   const dict::EntryList lacking = dict::DiffEntries(base, other);
   CheckOrdered(lacking);

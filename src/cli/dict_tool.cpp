@@ -1,9 +1,14 @@
 #include "cli/dict_tool.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <exception>
+#include <functional>
 #include <istream>
 #include <iterator>
+#include <mutex>
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -13,6 +18,7 @@
 
 #include "cli/arguments.h"
 #include "dictionary/cmigemo_check.h"
+#include "dictionary/file_format.h"
 #include "dictionary/load_dictionary.h"
 #include "dictionary/loadable_text.h"
 #include "dictionary/merge_entries.h"
@@ -22,10 +28,12 @@
 #include "dictionary/string_list_lb.h"
 #include "dictionary/table_transfer.h"
 #include "dictionary/unicode_text.h"
+#include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
 #include "platform/byte_sink.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
+#include "platform/safe_file_writer.h"
 #include "platform/sjis_text.h"
 
 namespace yomiku::cli {
@@ -117,6 +125,12 @@ class PieceSink : public platform::ByteSink {
 // first piece gets the byte-order mark.
 constexpr std::size_t kPieceBytes = 256 * 1024;
 constexpr unsigned kMostThreads = 4;
+// Bytes of Shift_JIS text in each piece of an output written as it is
+// converted, and lines of an input in each piece of the check beforehand;
+// a piece in flight holds only itself, so every core may take one.
+constexpr unsigned kMostStreamThreads = 8;
+constexpr std::size_t kStreamPieceBytes = 64 * 1024;
+constexpr std::int32_t kCheckPieceLines = 4096;
 
 // The output's bytes in pieces, converted on several threads. All of it is
 // converted before a byte is written: a character the output's code cannot
@@ -170,10 +184,184 @@ std::vector<std::string> convertPieces(const dict::TStringListLB& lines,
   return pieces;
 }
 
+std::string_view LineBreakOf(const dict::FileFormat& format) {
+  return format.returnCode == jconvert::rcCr   ? std::string_view("\r")
+         : format.returnCode == jconvert::rcLf ? std::string_view("\n")
+                                               : std::string_view("\r\n");
+}
+
+// Puts piece k of an output's Shift_JIS text, lines each with its line
+// break, into text (which comes empty).
+using Compose = std::function<void(std::size_t k, std::string& text)>;
+
+// Whether every one of n pieces converts to format's code: the check made
+// before anything is written, so that the output can go out piece by piece
+// and still write nothing when a character cannot be held. It walks the
+// characters without writing them, on several threads.
+bool allHeld(std::size_t n, const Compose& compose, const dict::FileFormat& format,
+             const dict::CharTable& table) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> held{true};
+  const unsigned threads = std::min<unsigned>(dict::WorkThreads(n, 2), kMostStreamThreads);
+  std::vector<std::exception_ptr> failures(threads);
+  dict::OnThreads(threads, [&](unsigned t) {
+    try {
+      std::string text;
+      for (std::size_t k = next++; k < n && held; k = next++) {
+        text.clear();
+        compose(k, text);
+        if (dict::FirstUnheld(text, format, table) != dict::kNoPosition) held = false;
+      }
+    } catch (...) {
+      failures[t] = std::current_exception();
+    }
+  });
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  return held;
+}
+
+// The n pieces composed and converted on several threads and written to sink
+// in order as soon as each is ready; at most a few pieces wait, so the
+// output is never held whole. The caller has made sure every piece converts
+// (allHeld); only the first piece gets the byte-order mark.
+void writeInOrder(std::size_t n, const Compose& compose, const dict::FileFormat& format,
+                  const dict::CharTable& table, platform::ByteSink& sink) {
+  const auto convert = [&](std::size_t k, std::string& text) {
+    text.clear();
+    compose(k, text);
+    dict::FileFormat piece = format;
+    piece.bom = format.bom && k == 0;
+    dict::EncodedText encoded = dict::EncodeFileText(std::move(text), piece, table);
+    if (encoded.unheldAt != dict::kNoPosition) {
+      // Not reached: allHeld found every character.
+      throw platform::EConvertError(std::string(u8"書き出せない文字があります"_sjis));
+    }
+    return std::move(encoded.bytes);
+  };
+  const auto write = [&](const std::string& bytes) {
+    if (!bytes.empty() && sink.write(bytes) != bytes.size()) {
+      throw platform::EWriteError(std::string(u8"ストリームへの書き込みエラー"_sjis));
+    }
+  };
+  const unsigned converters = std::min<unsigned>(dict::WorkThreads(n, 2), kMostStreamThreads);
+  if (converters < 2) {
+    std::string text;
+    for (std::size_t k = 0; k < n; ++k) write(convert(k, text));
+    return;
+  }
+  struct Slot {
+    std::string bytes;
+    std::exception_ptr failure;
+    bool ready = false;
+  };
+  std::vector<Slot> slots(n);
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t taken = 0;    // pieces a converter has begun
+  std::size_t written = 0;  // pieces written
+  bool stop = false;        // the writer gave up
+  const std::size_t waiting = 2 * static_cast<std::size_t>(converters);
+  std::exception_ptr failure;
+  dict::OnThreads(converters + 1, [&](unsigned t) {
+    if (t == 0) {
+      // This thread writes, in file order.
+      try {
+        for (std::size_t k = 0; k < n; ++k) {
+          std::string bytes;
+          {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return slots[k].ready; });
+            if (slots[k].failure) std::rethrow_exception(slots[k].failure);
+            bytes = std::move(slots[k].bytes);
+          }
+          write(bytes);
+          {
+            const std::lock_guard lock(mutex);
+            written = k + 1;
+          }
+          changed.notify_all();
+        }
+      } catch (...) {
+        failure = std::current_exception();
+        {
+          const std::lock_guard lock(mutex);
+          stop = true;
+        }
+        changed.notify_all();
+      }
+      return;
+    }
+    std::string text;
+    while (true) {
+      std::size_t k = 0;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stop || taken >= n || taken < written + waiting; });
+        if (stop || taken >= n) return;
+        k = taken++;
+      }
+      Slot done;
+      try {
+        done.bytes = convert(k, text);
+      } catch (...) {
+        done.failure = std::current_exception();
+      }
+      done.ready = true;
+      {
+        const std::lock_guard lock(mutex);
+        slots[k] = std::move(done);
+      }
+      changed.notify_all();
+    }
+  });
+  if (failure) std::rethrow_exception(failure);
+}
+
+// Pieces that every convert, to standard output or, through the safe writer,
+// to the file.
+void writeStreamed(std::size_t n, const Compose& compose, const Arguments& args,
+                   const dict::FileFormat& format, const dict::CharTable& table, Io& io) {
+  if (!args.output || *args.output == "-") {
+    StreamSink sink(io.out);
+    writeInOrder(n, compose, format, table, sink);
+    return;
+  }
+  platform::SafeFileWriter file(*args.output);
+  writeInOrder(n, compose, format, table, file);
+  file.commit();
+}
+
 // The lines in save order, to standard output or the file.
 void writeLines(const dict::TStringListLB& lines, const Arguments& args,
                 const dict::FileFormat& file, const dict::CharTable& table, Io& io) {
   const dict::FileFormat format = dict::SaveFormat(file, args.charIndex, args.returnIndex);
+  const std::string_view lineBreak = LineBreakOf(format);
+  std::vector<std::pair<std::int32_t, std::int32_t>> ranges;  // first, last of each piece
+  for (std::int32_t i = 0, n = lines.count(); i < n;) {
+    const std::int32_t first = i;
+    for (std::size_t bytes = 0; i < n && (bytes < kStreamPieceBytes || i == first); ++i) {
+      bytes += lines.line(i).size() + lineBreak.size();
+    }
+    ranges.emplace_back(first, i);
+  }
+  // An empty list writes what the writer writes for it: a UTF-8 mark alone,
+  // or nothing.
+  if (ranges.empty()) ranges.emplace_back(0, 0);
+  const Compose compose = [&](std::size_t k, std::string& text) {
+    for (std::int32_t i = ranges[k].first; i < ranges[k].second; ++i) {
+      text += lines.line(i);
+      text += lineBreak;
+    }
+  };
+  if (allHeld(ranges.size(), compose, format, table)) {
+    writeStreamed(ranges.size(), compose, args, format, table, io);
+    return;
+  }
+  // A character the code cannot hold: the whole output converted first, so
+  // that the message names the first such character in the file, as a save
+  // does, and nothing is written.
   if (!args.output || *args.output == "-") {
     std::vector<std::string> pieces = convertPieces(lines, format, table);
     StreamSink sink(io.out);
@@ -184,7 +372,6 @@ void writeLines(const dict::TStringListLB& lines, const Arguments& args,
       std::string().swap(piece);
     }
   } else {
-    // The file writer works in pieces of its own.
     lines.SaveToFileLB(*args.output, format, table);
   }
 }
@@ -195,11 +382,47 @@ void writeDictionary(dict::EntryList& list, const Arguments& args, const dict::F
   writeLines(dict::BuildSaveList(list, [](std::string_view) {}), args, file, table, io);
 }
 
-// A merge's lines go to the writer as views into the inputs, which stay
-// until the output is written: no merged list is built, copied and ordered.
+// A merge written as it is made, a part at a time: neither the merged list
+// nor its lines in save order are held. A merged line is made of its
+// readings' lines' words, so the lists' own lines tell beforehand whether
+// every character can be written.
 void writeMerged(const dict::EntryList& base, const std::vector<const dict::EntryList*>& others,
                  const Arguments& args, const dict::FileFormat& file, const dict::CharTable& table,
                  Io& io) {
+  const dict::FileFormat format = dict::SaveFormat(file, args.charIndex, args.returnIndex);
+  std::vector<const dict::EntryList*> lists{&base};
+  lists.insert(lists.end(), others.begin(), others.end());
+  struct Lines {
+    const dict::EntryList* list;
+    std::int32_t first, last;
+  };
+  std::vector<Lines> inputs;
+  for (const dict::EntryList* list : lists) {
+    for (std::int32_t i = 0; i < list->count(); i += kCheckPieceLines) {
+      inputs.push_back({list, i, std::min(list->count(), i + kCheckPieceLines)});
+    }
+  }
+  const bool held = allHeld(
+      inputs.size(),
+      [&](std::size_t k, std::string& text) {
+        for (std::int32_t i = inputs[k].first; i < inputs[k].last; ++i) {
+          text += inputs[k].list->line(i);
+          text += '\n';
+        }
+      },
+      format, table);
+  if (held) {
+    const dict::MergeParts parts(base, others);
+    const std::string_view lineBreak = LineBreakOf(format);
+    // No line at all still writes what an empty list writes.
+    writeStreamed(
+        std::max<std::size_t>(parts.count(), 1),
+        [&](std::size_t k, std::string& text) {
+          if (k < parts.count()) parts.compose(k, lineBreak, text);
+        },
+        args, format, table, io);
+    return;
+  }
   dict::MergedSaveLines merged = dict::MergeForSave(base, others);
   writeLines(dict::TStringListLB::Borrowing(std::move(merged.lines)), args, file, table, io);
 }

@@ -137,6 +137,20 @@ EncodedText EncodeFileText(std::string sjis, const FileFormat& format, const Cha
   }
 }
 
+std::size_t FirstUnheld(std::string_view sjis, const FileFormat& format, const CharTable& table) {
+  switch (format.charCode) {
+    case jc::ccUtf8:
+      return SjisToUtf8Text(sjis, table).unheldAt;
+    case jc::ccEuc:
+      return FirstUnheldForEuc(sjis, table);
+    case jc::ccJis:
+    case jc::ccJisOld:
+      return FirstUnheldForJis(sjis, table);
+    default:
+      return FirstUnheldForSjis(sjis, table);
+  }
+}
+
 bool CodeCanHold(std::string_view sjis, std::int32_t charCode, const CharTable& table) {
   if (charCode == jc::ccEuc) return SjisToEucText(sjis, table).unheldAt == kNoPosition;
   if (charCode == jc::ccJis || charCode == jc::ccJisOld) {

@@ -49,6 +49,10 @@ std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& tab
 // bytes are then not to be written.
 EncodedText EncodeFileText(std::string sjis, const FileFormat& format, const CharTable& table);
 
+// EncodeFileText(sjis, format, table).unheldAt, without writing the bytes
+// where the code allows: whether a text can be written before any of it is.
+std::size_t FirstUnheld(std::string_view sjis, const FileFormat& format, const CharTable& table);
+
 // Whether text typed into a dictionary of charCode comes back from its file
 // unchanged: EUC-JP and JIS have no room for the first bytes 0xF0-0xFC that
 // are not 0x8F characters of the table; every other code holds it all.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -312,9 +313,10 @@ class Source {
 // Walks the sources together, one reading at a time, the smallest first.
 // line(text, fromBase, index) gets each line of a reading, the base's first,
 // then end(reading).
+template <typename SourceType>
 class ReadingWalk {
  public:
-  explicit ReadingWalk(std::vector<Source>& sources) : sources_(sources) {}
+  explicit ReadingWalk(std::vector<SourceType>& sources) : sources_(sources) {}
 
   // False when a source turned out not to be in reading order; what was
   // given so far is then to be thrown away.
@@ -323,7 +325,7 @@ class ReadingWalk {
     while (true) {
       std::string_view reading;
       bool any = false;
-      for (const Source& source : sources_) {
+      for (const SourceType& source : sources_) {
         if (source.done()) continue;
         const std::string_view r = source.headReading();
         if (!any || CompareReadings(r, reading) < 0) reading = r;
@@ -331,7 +333,7 @@ class ReadingWalk {
       }
       if (!any) return true;
       // The reading is a view into a head line, which stays where it is.
-      for (Source& source : sources_) {
+      for (SourceType& source : sources_) {
         if (source.done()) continue;
         const std::string_view head = source.headReading();
         if (head.data() != reading.data() && head != reading) continue;
@@ -346,7 +348,7 @@ class ReadingWalk {
   }
 
  private:
-  std::vector<Source>& sources_;
+  std::vector<SourceType>& sources_;
 };
 
 // The words of one reading as the walk meets them, and the counts.
@@ -535,62 +537,268 @@ class LineBlocks {
   std::size_t room_ = 0;
 };
 
-// The lines, given in reading order with their readings' lengths, grouped as
-// a save groups them: by reading length, the longest first, each group in
-// the order given (a stable counting sort).
-std::vector<std::string_view> InSaveOrder(const std::vector<std::string_view>& lines,
-                                          const std::vector<std::uint32_t>& readingSizes) {
-  std::uint32_t longest = 0;
-  for (const std::uint32_t size : readingSizes) longest = std::max(longest, size);
-  std::vector<std::size_t> place(static_cast<std::size_t>(longest) + 1, 0);
-  for (const std::uint32_t size : readingSizes) ++place[size];
-  std::size_t at = 0;
-  for (std::size_t size = place.size(); size-- > 0;) at += std::exchange(place[size], at);
-  std::vector<std::string_view> ordered(lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) ordered[place[readingSizes[i]]++] = lines[i];
-  return ordered;
-}
+}  // namespace
+
+namespace {
+
+// Lines each thread of a pass over a list takes at least.
+constexpr std::size_t kLinesPerBucketThread = 32 * 1024;
+// Past this reading length one table of counts does for all threads.
+constexpr std::uint32_t kLongestReadingForThreads = 1u << 12;
+// Lines of all lists a part of a merge holds at most, but for the lines of
+// one reading: enough to make a part worth a thread's turn, few enough that
+// the parts in flight stay small beside the lists.
+constexpr std::size_t kPartLines = 4096;
+
+// The lines [begin, end) of a list's bucket of readings of one length, read
+// in the bucket's order (reading order, the lines of one reading in list
+// order) for ReadingWalk.
+class BucketSource {
+ public:
+  BucketSource(const EntryList& list, const std::uint32_t* order, std::uint32_t begin,
+               std::uint32_t end, std::uint32_t readingSize, bool fromBase)
+      : list_(&list),
+        order_(order),
+        begin_(begin),
+        end_(end),
+        at_(begin),
+        readingSize_(readingSize),
+        fromBase_(fromBase) {
+    settle();
+  }
+
+  bool fromBase() const { return fromBase_; }
+  bool done() const { return at_ >= end_; }
+  std::int32_t headIndex() const { return headIndex_; }
+  std::string_view head() const { return head_; }
+  std::string_view headReading() const { return headReading_; }
+  bool sameAsBefore() const { return same_; }
+  // The bucket was brought into order before the walk.
+  static bool outOfOrder() { return false; }
+  void next() {
+    ++at_;
+    settle();
+  }
+
+ private:
+  void settle() {
+    if (done()) return;
+    // The lines of a bucket lie scattered in memory.
+    if (at_ + 16 < end_) {
+      __builtin_prefetch(list_->line(static_cast<std::int32_t>(order_[at_ + 16])).data());
+    }
+    const std::string_view before = headReading_;
+    headIndex_ = static_cast<std::int32_t>(order_[at_]);
+    head_ = list_->line(headIndex_);
+    headReading_ = head_.substr(0, readingSize_);
+    same_ = at_ != begin_ && (readingSize_ == 0 ||
+                              std::memcmp(before.data(), headReading_.data(), readingSize_) == 0);
+  }
+
+  const EntryList* list_;
+  const std::uint32_t* order_;
+  std::uint32_t begin_, end_, at_;
+  std::uint32_t readingSize_;
+  bool fromBase_;
+  std::int32_t headIndex_ = 0;
+  std::string_view head_;
+  std::string_view headReading_;
+  bool same_ = false;
+};
 
 }  // namespace
 
-MergedSaveLines MergeForSave(const EntryList& base, const std::vector<const EntryList*>& others) {
-  std::size_t lines = static_cast<std::size_t>(base.count());
-  for (const EntryList* other : others) lines += static_cast<std::size_t>(other->count());
-  // As in Merge: the lists are taken to be in reading order, and read
-  // through a sort should one turn out not to be.
-  for (const bool sorted : {true, false}) {
-    std::vector<Source> sources;
-    sources.reserve(others.size() + 1);
-    sources.emplace_back(base, true, sorted);
-    for (const EntryList* other : others) sources.emplace_back(*other, false, sorted);
-    MergedSaveLines result;
-    LineBlocks blocks(result.written);
-    std::vector<std::string_view> merged;
-    std::vector<std::uint32_t> readingSizes;
-    merged.reserve(lines);
-    readingSizes.reserve(lines);
-    ReadingWords words;
-    MergeResult counts;  // not asked for
-    std::string buffer;
-    const bool inOrder = ReadingWalk(sources).run(
-        [&](std::string_view line, bool fromBase, std::int32_t index) {
-          words.add(line, fromBase, index, counts);
-        },
-        [&](std::string_view reading) {
-          const std::string_view line = words.line(reading, buffer);
-          // A line written anew is in the buffer, which the next reading
-          // reuses; one kept as it was stays in its list.
-          merged.push_back(line.data() == buffer.data() ? blocks.keep(line) : line);
-          readingSizes.push_back(static_cast<std::uint32_t>(reading.size()));
-          words.start();
-        });
-    if (!inOrder) continue;
-    // The sorts' tables go before the save order's.
-    sources.clear();
-    result.lines = InSaveOrder(merged, readingSizes);
-    return result;
+// The list's line indices by the length of their readings, each bucket in
+// reading order: a pass on shares of the list finds each reading's length
+// and whether the list is in reading order (a load's is); the counts place
+// the buckets, a second pass puts each index in its bucket in list order.
+// Only a list found out of order has its buckets sorted.
+MergeParts::Bucketed MergeParts::BucketOf(const EntryList& list, bool fromBase) {
+  Bucketed bucketed;
+  bucketed.list = &list;
+  bucketed.fromBase = fromBase;
+  const auto n = static_cast<std::size_t>(list.count());
+  std::vector<std::uint32_t> sizes(n);
+  unsigned threads = WorkThreads(n, kLinesPerBucketThread);
+  const auto share = [n](unsigned t, unsigned of) {
+    return std::pair{n * t / of, n * (t + 1) / of};
+  };
+  std::vector<std::uint32_t> longest(threads, 0);
+  std::vector<char> ordered(threads, 1);
+  OnThreads(threads, [&](unsigned t) {
+    const auto [begin, end] = share(t, threads);
+    std::uint32_t most = 0;
+    bool inOrder = true;
+    std::string_view before;
+    for (std::size_t i = begin; i < end; ++i) {
+      if (i + 16 < end) __builtin_prefetch(list.line(static_cast<std::int32_t>(i + 16)).data());
+      const std::string_view reading = LineReading(list.line(static_cast<std::int32_t>(i)));
+      if (i > begin && inOrder && CompareReadings(before, reading) > 0) inOrder = false;
+      before = reading;
+      // A line of the list is far shorter than 4 GiB.
+      sizes[i] = static_cast<std::uint32_t>(reading.size());
+      most = std::max(most, sizes[i]);
+    }
+    longest[t] = most;  // once: neighbouring counters would share a cache line
+    ordered[t] = inOrder ? 1 : 0;
+  });
+  bool inOrder = std::all_of(ordered.begin(), ordered.end(), [](char c) { return c != 0; });
+  // Where one share meets the next.
+  for (unsigned t = 1; t < threads && inOrder; ++t) {
+    const std::size_t at = share(t, threads).first;
+    if (at == 0 || at >= n) continue;
+    inOrder = CompareReadings(LineReading(list.line(static_cast<std::int32_t>(at - 1))),
+                              LineReading(list.line(static_cast<std::int32_t>(at)))) <= 0;
   }
-  return {};  // not reached: sorted sources are in order
+  const std::size_t buckets =
+      static_cast<std::size_t>(n == 0 ? 0 : *std::max_element(longest.begin(), longest.end())) + 1;
+  if (buckets > kLongestReadingForThreads) threads = 1;
+  std::vector<std::vector<std::uint32_t>> place(threads, std::vector<std::uint32_t>(buckets, 0));
+  OnThreads(threads, [&](unsigned t) {
+    const auto [begin, end] = share(t, threads);
+    for (std::size_t i = begin; i < end; ++i) ++place[t][sizes[i]];
+  });
+  bucketed.starts.assign(buckets + 1, 0);
+  std::uint32_t at = 0;
+  for (std::size_t size = 0; size < buckets; ++size) {
+    bucketed.starts[size] = at;
+    for (unsigned t = 0; t < threads; ++t) at += std::exchange(place[t][size], at);
+  }
+  bucketed.starts[buckets] = at;
+  bucketed.order.resize(n);
+  OnThreads(threads, [&](unsigned t) {
+    const auto [begin, end] = share(t, threads);
+    for (std::size_t i = begin; i < end; ++i) {
+      bucketed.order[place[t][sizes[i]]++] = static_cast<std::uint32_t>(i);
+    }
+  });
+  if (!inOrder) {
+    // Readings of one length compare as their bytes; the sort is stable, so
+    // the lines of one reading keep list order.
+    for (std::size_t size = 1; size < buckets; ++size) {
+      const auto first = bucketed.order.begin() + bucketed.starts[size];
+      const auto last = bucketed.order.begin() + bucketed.starts[size + 1];
+      std::stable_sort(first, last, [&](std::uint32_t a, std::uint32_t b) {
+        return std::memcmp(list.line(static_cast<std::int32_t>(a)).data(),
+                           list.line(static_cast<std::int32_t>(b)).data(), size) < 0;
+      });
+    }
+  }
+  return bucketed;
+}
+
+MergeParts::MergeParts(const EntryList& base, const std::vector<const EntryList*>& others) {
+  // The lists are bucketed one after another: each pass runs on threads of
+  // its own already.
+  sources_.push_back(BucketOf(base, true));
+  for (const EntryList* other : others) sources_.push_back(BucketOf(*other, false));
+  std::size_t buckets = 0;
+  for (const Bucketed& source : sources_) buckets = std::max(buckets, source.starts.size() - 1);
+  const std::size_t k = sources_.size();
+  const auto bucket = [&](const Bucketed& source, std::size_t size) {
+    if (size + 1 >= source.starts.size()) return std::pair<std::uint32_t, std::uint32_t>{0, 0};
+    return std::pair{source.starts[size], source.starts[size + 1]};
+  };
+  // The longest readings first, as a save writes them.
+  for (std::size_t size = buckets; size-- > 0;) {
+    std::size_t total = 0;
+    std::size_t largest = 0;
+    std::size_t largestLines = 0;
+    for (std::size_t s = 0; s < k; ++s) {
+      const auto [first, last] = bucket(sources_[s], size);
+      total += last - first;
+      if (last - first > largestLines) {
+        largest = s;
+        largestLines = last - first;
+      }
+    }
+    if (total == 0) continue;
+    // Cut where the largest bucket's readings reach each pivot: every bucket
+    // at the first line of a reading not below it, so that no reading is
+    // split between parts.
+    const std::size_t parts = (total + kPartLines - 1) / kPartLines;
+    std::vector<std::uint32_t> from(k);
+    for (std::size_t s = 0; s < k; ++s) from[s] = bucket(sources_[s], size).first;
+    for (std::size_t p = 1; p <= parts; ++p) {
+      std::vector<std::uint32_t> to(k);
+      if (p == parts) {
+        for (std::size_t s = 0; s < k; ++s) to[s] = bucket(sources_[s], size).second;
+      } else {
+        const Bucketed& big = sources_[largest];
+        const std::uint32_t at =
+            big.starts[size] + static_cast<std::uint32_t>(largestLines * p / parts);
+        const char* pivot = big.list->line(static_cast<std::int32_t>(big.order[at])).data();
+        for (std::size_t s = 0; s < k; ++s) {
+          const Bucketed& source = sources_[s];
+          const auto [first, last] = bucket(source, size);
+          const auto begin = source.order.begin();
+          to[s] = static_cast<std::uint32_t>(
+              std::lower_bound(
+                  begin + std::max(first, from[s]), begin + last, pivot,
+                  [&](std::uint32_t line, const char* reading) {
+                    return std::memcmp(source.list->line(static_cast<std::int32_t>(line)).data(),
+                                       reading, size) < 0;
+                  }) -
+              begin);
+        }
+      }
+      bool any = false;
+      for (std::size_t s = 0; s < k; ++s) any = any || to[s] > from[s];
+      if (any) {
+        parts_.push_back({static_cast<std::uint32_t>(size), ranges_.size()});
+        for (std::size_t s = 0; s < k; ++s) ranges_.push_back({from[s], to[s]});
+      }
+      from = std::move(to);
+    }
+  }
+}
+
+std::size_t MergeParts::count() const {
+  return parts_.size();
+}
+
+void MergeParts::lines(std::size_t part,
+                       const std::function<void(std::string_view line, bool anew)>& line) const {
+  const Part& p = parts_.at(part);
+  std::vector<BucketSource> sources;
+  sources.reserve(sources_.size());
+  for (std::size_t s = 0; s < sources_.size(); ++s) {
+    const Bucketed& source = sources_[s];
+    const auto [first, last] = ranges_[p.ranges + s];
+    sources.emplace_back(*source.list, source.order.data(), first, last, p.readingSize,
+                         source.fromBase);
+  }
+  ReadingWords words;
+  MergeResult counts;  // not asked for
+  std::string buffer;
+  ReadingWalk(sources).run([&](std::string_view head, bool fromBase,
+                               std::int32_t index) { words.add(head, fromBase, index, counts); },
+                           [&](std::string_view reading) {
+                             const std::string_view merged = words.line(reading, buffer);
+                             line(merged, merged.data() == buffer.data());
+                             words.start();
+                           });
+}
+
+void MergeParts::compose(std::size_t part, std::string_view lineBreak, std::string& text) const {
+  lines(part, [&](std::string_view line, bool) {
+    text += line;
+    text += lineBreak;
+  });
+}
+
+MergedSaveLines MergeForSave(const EntryList& base, const std::vector<const EntryList*>& others) {
+  const MergeParts parts(base, others);
+  MergedSaveLines result;
+  LineBlocks blocks(result.written);
+  for (std::size_t k = 0; k < parts.count(); ++k) {
+    // A line written anew is in the walk's buffer, which the next reading
+    // reuses; one kept as it was stays in its list.
+    parts.lines(k, [&](std::string_view line, bool anew) {
+      result.lines.push_back(anew ? blocks.keep(line) : line);
+    });
+  }
+  return result;
 }
 
 namespace {

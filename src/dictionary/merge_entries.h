@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dictionary/entry_list.h"
@@ -63,6 +65,47 @@ struct MergedSaveLines {
   std::vector<std::unique_ptr<char[]>> written;
 };
 MergedSaveLines MergeForSave(const EntryList& base, const std::vector<const EntryList*>& others);
+
+// The lines of MergeForSave(base, others) a part at a time, for a merge
+// written out as it is made: each list's lines are bucketed by the length of
+// their readings (all lines of a reading fall into one bucket), and the
+// buckets of one length, longest first, are cut at readings into parts of a
+// few thousand lines. The parts one after another give MergeForSave's lines;
+// each part is walked on its own, so several may be walked at once on
+// different threads. Lists found out of reading order have their buckets
+// sorted, before any part is walked. The lists must stay alive and unchanged
+// while this lives.
+class MergeParts {
+ public:
+  MergeParts(const EntryList& base, const std::vector<const EntryList*>& others);
+
+  // At least one part when any list has a line.
+  std::size_t count() const;
+  // Calls line(view, anew) for each merged line of the part, in order: a
+  // line kept as it was is a view into its list; one written anew (anew) is
+  // valid only during the call.
+  void lines(std::size_t part,
+             const std::function<void(std::string_view line, bool anew)>& line) const;
+  // The part's lines, each followed by lineBreak, appended to text.
+  void compose(std::size_t part, std::string_view lineBreak, std::string& text) const;
+
+ private:
+  struct Bucketed {
+    const EntryList* list = nullptr;
+    bool fromBase = false;
+    std::vector<std::uint32_t> order;   // line indices, bucket after bucket
+    std::vector<std::uint32_t> starts;  // bucket L is order[starts[L], starts[L + 1])
+  };
+  struct Part {
+    std::uint32_t readingSize;
+    std::size_t ranges;  // its first range in ranges_, one for each source
+  };
+  static Bucketed BucketOf(const EntryList& list, bool fromBase);
+
+  std::vector<Bucketed> sources_;  // the base's first
+  std::vector<Part> parts_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;  // into a source's order
+};
 
 // One line of a text: where it starts, its bytes and its reading's (the
 // bytes before its first TAB).

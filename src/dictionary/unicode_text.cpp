@@ -1517,6 +1517,22 @@ std::size_t FirstUnheldForSjis(std::string_view sjis, const CharTable& table) {
   return first;
 }
 
+std::size_t FirstUnheldForEuc(std::string_view sjis, const CharTable& table) {
+  std::size_t first = kNoPosition;
+  const auto stop = [&](std::size_t i) {
+    first = i;
+    return false;
+  };
+  // SjisToEucText's walk, without the writing.
+  WalkPairs(
+      sjis, table,
+      [&](std::size_t i, std::uint16_t code) {
+        return (table.characterOf(code) & CharTable::kTagMask) == CharTable::kEucTag || stop(i);
+      },
+      stop);
+  return first;
+}
+
 std::size_t FirstUnheldForJis(std::string_view sjis, const CharTable& table) {
   std::size_t first = kNoPosition;
   const auto stop = [&](std::size_t i) {

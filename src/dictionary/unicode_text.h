@@ -76,9 +76,10 @@ EncodedText SjisToEucText(std::string_view sjis, const CharTable& table);
 
 // The place of the first character of sjis that a file in code cannot hold
 // (see EncodedText), kNoPosition when all can be held; for Shift_JIS, which
-// needs no table of its own, and JIS, which holds of the table only EUC-JP's
-// 0x8F characters.
+// needs no table of its own, EUC-JP (SjisToEucText's unheldAt) and JIS,
+// which hold of the table only EUC-JP's 0x8F characters.
 std::size_t FirstUnheldForSjis(std::string_view sjis, const CharTable& table);
+std::size_t FirstUnheldForEuc(std::string_view sjis, const CharTable& table);
 std::size_t FirstUnheldForJis(std::string_view sjis, const CharTable& table);
 
 // The walk under the three above, as its calls until limit of them: (i, code)

@@ -5,7 +5,9 @@
 #include "tests/support/file_faults.h"
 
 #include "dictionary/load_dictionary.h"
+#include "dictionary/merge_entries.h"
 #include "dictionary/save_order.h"
+#include "dictionary/table_transfer.h"
 #include "jconvert/unicode.h"
 #include "platform/byte_sink.h"
 
@@ -200,6 +202,84 @@ TEST(Merge, CharactersBeyondShiftJisOfEachFileKeepTheirMeaning) {
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("U+1F408"), std::string::npos) << refused.err;
   EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+}
+
+// A merge goes out a part at a time as it is made, parts of one reading
+// length after another: a large one must come out byte for byte as a save of
+// the merged list writes it, in every code and line break, on standard
+// output and through -o; a character the code cannot hold, however late,
+// writes nothing, and the message names the first the save would meet.
+TEST(Merge, ALargeMergeWrittenAsItIsMadeIsWhatASaveOfTheMergedListWrites) {
+  TempFolder folder;
+  // Readings of many lengths; the other shares every third reading and
+  // brings readings of its own; an emoji only where asked.
+  const auto dictionary = [](int from, int step, const std::string& late) {
+    std::string text(jconvert::kUtf8Bom);
+    for (int i = from; i < 40000; i += step) {
+      text += std::string(static_cast<std::size_t>(i % 13), 'r') + std::to_string(i) +
+              "\t" UTF8_A "\t\xEF\xBD\xB1" + (i == 30000 || i == 30006 ? late : "x") +
+              std::to_string(i % 7) + "\r\n";
+    }
+    return text;
+  };
+  struct Sink : platform::ByteSink {
+    std::string bytes;
+    std::size_t write(std::string_view b) override {
+      bytes += b;
+      return b.size();
+    }
+  };
+  const struct {
+    const char* late;
+    const char* code;
+    const char* eol;
+    std::int32_t charIndex, returnIndex;
+    bool refused;
+  } cases[] = {
+      {"y", "utf-8", "crlf", 4, 1, false},
+      {"y", "jis", "lf", 3, 2, false},
+      {UTF8_SMILE, "sjis", "cr", 1, 3, true},
+      {UTF8_SMILE, "euc", "lf", 2, 2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string baseText = dictionary(0, 2, "y");
+    const std::string otherText = dictionary(0, 3, c.late);
+    WriteBytes(folder / "base", baseText);
+    WriteBytes(folder / "other", otherText);
+    std::filesystem::remove(folder / "out");
+    std::vector<std::string> args = {
+        "merge", (folder / "base").string(), (folder / "other").string(), "--code", c.code, "--eol",
+        c.eol};
+    const ToolRun run = RunTool(args);
+    args.insert(args.end(), {"-o", (folder / "out").string()});
+    const ToolRun toFile = RunTool(args);
+    if (c.refused) {
+      for (const ToolRun& refused : {run, toFile}) {
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.out, "");
+        // 30000's reading (nine r) is longer than 30006's (two r): the save
+        // writes it first, although the lists have it after.
+        EXPECT_NE(refused.err.find("読み「rrrrrrrrr30000」"), std::string::npos) << refused.err;
+      }
+      EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+      continue;
+    }
+    dictionary::LoadedDictionary base = dictionary::LoadDictionary(baseText, nullptr, nullptr);
+    dictionary::LoadedDictionary other = dictionary::LoadDictionary(otherText, nullptr, nullptr);
+    dictionary::MoveIntoTable(other.entries, other.table, base.table);
+    dictionary::EntryList merged = dictionary::MergedEntries(base.entries, {&other.entries});
+    const dictionary::TStringListLB lines = dictionary::BuildSaveList(merged, nullptr);
+    Sink whole;
+    lines.SaveToStreamLB(whole, dictionary::SaveFormat(base.format, c.charIndex, c.returnIndex),
+                         base.table);
+    // Parts of a few thousand lines: many.
+    ASSERT_GT(whole.bytes.size(), 600'000u);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out == whole.bytes);
+    EXPECT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_TRUE(ReadBytes(folder / "out") == whole.bytes);
+  }
 }
 
 TEST(Merge, TakesAnSkkDictionaryAsItIs) {

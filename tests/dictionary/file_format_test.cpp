@@ -256,6 +256,44 @@ TEST(FileFormat, ASaveTheCodeCannotHoldStopsNamingTheCharacterAndItsReading) {
   EXPECT_EQ(ToHex(LoadAndSave(file, 4)), ToHex(file));
 }
 
+// The check a writer makes before its first byte finds what the conversion
+// would stop at, in every code, short texts and long ones (the fast walks)
+// alike.
+TEST(FirstUnheld, FindsWhatTheConversionCannotWrite) {
+  CharTable table;
+  // U+1F600 (a code of the table's own), an EUC-JP 0x8F character, a raw
+  // byte of a broken UTF-8 sequence.
+  const std::string own = Utf8ToSjisText(Hex("F0 9F 98 80"), table);
+  CharTable eucTable;
+  const std::string euc = EucToSjisText(Hex("8F B0 A1"), eucTable);
+  const std::string raw = Utf8ToSjisText(Hex("FF"), table);
+  const std::string long64(100, 'a');
+  struct Case {
+    const char* what;
+    std::string sjis;
+    const CharTable* table;
+  } cases[] = {
+      {"plain text", "a\t\x82\xA0\n", &table},
+      {"a character of the table", "a\t" + own + "\n", &table},
+      {"the same late in a long text", long64 + "\t" + long64 + own + "\n", &table},
+      {"a 0x8F character", long64 + euc + "\n", &eucTable},
+      {"a raw byte", "x" + raw, &table},
+      {"IBM extensions", long64 + "\xFA\x40", &table},
+      {"a first byte without its second", long64 + "\x82\t", &table},
+      {"a byte that begins nothing", "\x80\xFD", &table},
+      {"half-width katakana", long64 + "\xB1\xB2", &table},
+  };
+  for (const Case& c : cases) {
+    for (const std::int32_t code : {ccSjis, ccEuc, ccJis, ccUtf8}) {
+      FileFormat format;
+      format.charCode = code;
+      const std::size_t expected = EncodeFileText(c.sjis, format, *c.table).unheldAt;
+      EXPECT_EQ(FirstUnheld(c.sjis, format, *c.table), expected)
+          << c.what << " in " << CharCodeName(code);
+    }
+  }
+}
+
 TEST(FileFormat, UndecidedAndAsciiFilesKeepTheirBytes) {
   // A mark followed by bytes that are not UTF-8 is left to the old detection.
   for (const std::string_view hex : {"EF BB BF A1 09 61 0A", "61 09 62 0A", "B1 B1 09 61 0A"}) {
