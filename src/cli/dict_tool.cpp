@@ -13,6 +13,8 @@
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -263,36 +265,7 @@ void writeInOrder(std::size_t n, const Compose& compose, const dict::FileFormat&
   std::size_t written = 0;  // pieces written
   bool stop = false;        // the writer gave up
   const std::size_t waiting = 2 * static_cast<std::size_t>(converters);
-  std::exception_ptr failure;
-  dict::OnThreads(converters + 1, [&](unsigned t) {
-    if (t == 0) {
-      // This thread writes, in file order.
-      try {
-        for (std::size_t k = 0; k < n; ++k) {
-          std::string bytes;
-          {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return slots[k].ready; });
-            if (slots[k].failure) std::rethrow_exception(slots[k].failure);
-            bytes = std::move(slots[k].bytes);
-          }
-          write(bytes);
-          {
-            const std::lock_guard lock(mutex);
-            written = k + 1;
-          }
-          changed.notify_all();
-        }
-      } catch (...) {
-        failure = std::current_exception();
-        {
-          const std::lock_guard lock(mutex);
-          stop = true;
-        }
-        changed.notify_all();
-      }
-      return;
-    }
+  const auto converter = [&] {
     std::string text;
     while (true) {
       std::size_t k = 0;
@@ -315,7 +288,50 @@ void writeInOrder(std::size_t n, const Compose& compose, const dict::FileFormat&
       }
       changed.notify_all();
     }
-  });
+  };
+  // Threads of their own, not the shared ones of OnThreads: the writer waits
+  // for the converters and they for it, which shares of one job may not.
+  std::vector<std::thread> threads;
+  threads.reserve(converters);
+  for (unsigned t = 0; t < converters; ++t) {
+    try {
+      threads.emplace_back(converter);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (threads.empty()) {
+    std::string text;
+    for (std::size_t k = 0; k < n; ++k) write(convert(k, text));
+    return;
+  }
+  // This thread writes, in file order.
+  std::exception_ptr failure;
+  try {
+    for (std::size_t k = 0; k < n; ++k) {
+      std::string bytes;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return slots[k].ready; });
+        if (slots[k].failure) std::rethrow_exception(slots[k].failure);
+        bytes = std::move(slots[k].bytes);
+      }
+      write(bytes);
+      {
+        const std::lock_guard lock(mutex);
+        written = k + 1;
+      }
+      changed.notify_all();
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  {
+    const std::lock_guard lock(mutex);
+    stop = true;
+  }
+  changed.notify_all();
+  for (std::thread& thread : threads) thread.join();
   if (failure) std::rethrow_exception(failure);
 }
 
