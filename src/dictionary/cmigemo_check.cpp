@@ -8,6 +8,7 @@
 #include "dictionary/blank_edge.h"
 #include "dictionary/file_format.h"
 #include "dictionary/line_end.h"
+#include "dictionary/reading_order.h"
 #include "dictionary/unicode_text.h"
 #include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
@@ -397,6 +398,53 @@ std::optional<EntryProblem> FindNextProblem(const EntryList& list, std::int32_t 
     });
   }
   return found;
+}
+
+std::vector<LoadedFileProblem> ProblemsLostOnLoad(std::string_view source, std::string_view text) {
+  std::vector<LoadedFileProblem> lost;
+  CheckDictionaryFile(
+      source, [&](std::int64_t line, Problem problem, std::string_view detail, const CharTable&) {
+        if (problem == Problem::InvalidBytes) {
+          lost.push_back(LoadedFileProblem{line, problem, std::string(detail), {}});
+        }
+      });
+  // The readings, in one walk over the text's lines, which the conversion
+  // left where they were.
+  std::int64_t line = 1;
+  std::size_t start = 0;
+  for (LoadedFileProblem& problem : lost) {
+    while (line < problem.line && start < text.size()) {
+      const std::size_t end = text.find_first_of("\r\n", start);
+      if (end == std::string_view::npos) {
+        start = text.size();
+        break;
+      }
+      start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+      ++line;
+    }
+    if (line != problem.line) break;
+    const std::string_view rest = text.substr(start);
+    problem.reading = std::string(ReadingOf(rest.substr(0, rest.find_first_of("\r\n"))));
+  }
+  return lost;
+}
+
+std::string DescribeLoadedFileProblem(const LoadedFileProblem& problem) {
+  std::string text(u8"[読み込んだファイル] "_sjis);
+  text += std::to_string(problem.line);
+  text += u8" 行目"_sjis;
+  if (!problem.reading.empty()) {
+    text += u8"の読み["_sjis;
+    text += problem.reading;
+    text += "]";
+  }
+  text += ": ";
+  text += DescribeProblem(problem.problem, problem.detail);
+  if (problem.problem == Problem::InvalidBytes) {
+    text +=
+        u8"。読み込みで別の文字に置き換えたので、辞書にも保存するファイルにもそのバイトはない"_sjis;
+  }
+  return text;
 }
 
 std::int32_t WordOfProblem(const std::vector<std::string>& words, Problem problem,

@@ -60,6 +60,26 @@ using FileProblemReport =
 // CharTableFull as a load would.
 std::int64_t CheckDictionaryFile(std::string_view bytes, const FileProblemReport& report);
 
+// A problem of a file as it was loaded that its entry list cannot show: a
+// line whose bytes were not valid in the file's code, which the load's
+// conversion replaced, and the NUL the load stopped at.
+struct LoadedFileProblem {
+  std::int64_t line;  // of the file, from 1
+  Problem problem;    // InvalidBytes or NulByte
+  std::string detail;
+  std::string reading;  // of the line as loaded (Shift_JIS), empty for the NUL
+};
+
+// The invalid bytes of source, the file's bytes as they were before a
+// conversion that replaced some (DecodeFileText's replacedSource), each line
+// with its reading from text, that conversion's result in the file's order
+// of lines.
+std::vector<LoadedFileProblem> ProblemsLostOnLoad(std::string_view source, std::string_view text);
+
+// The line of the debug pane for a problem of the loaded file: where it was
+// in the file, what cmigemo does there and what became of it in the list.
+std::string DescribeLoadedFileProblem(const LoadedFileProblem& problem);
+
 struct EntryProblem {
   std::int32_t index;
   Problem problem;

@@ -44,7 +44,7 @@ bool ReadsWholeOnCores(std::string_view text, std::int32_t code) {
 }  // namespace
 
 std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& table,
-                           bool* readsWhole) {
+                           bool* readsWhole, std::string* replacedSource) {
   format = FileFormat{};
   format.returnCode = jc::DetectReturnCode(bytes);
   format.charCode = jc::DetectFileCharCode(bytes);
@@ -77,6 +77,8 @@ std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& tab
       [[fallthrough]];
     case jc::ccEuc: {
       whole(jc::ccEuc);
+      // Copied only then: the conversion below overwrites the bytes.
+      if (readsWhole && !*readsWhole && replacedSource) *replacedSource = bytes;
       table.setAcceptsNew(CharTable::Accepts::EucPlane2);
       std::string sjis = EucToSjisTextInPlace(std::move(bytes), table);
       GiveCodesInCharacterOrder(sjis, table);
@@ -95,11 +97,13 @@ std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& tab
         table.setAcceptsNew(CharTable::Accepts::EucPlane2);
         std::string sjis = EucToSjisText(jc::JisToEuc(bytes), table);
         GiveCodesInCharacterOrder(sjis, table);
+        if (readsWhole && replacedSource) *replacedSource = std::move(bytes);
         return sjis;
       }
       std::string sjis = jc::JisToSjis(bytes);
       // What a save writes is the text's own JIS, read back the same.
       if (readsWhole) *readsWhole = jc::JisCarriesWhole(sjis);
+      if (readsWhole && !*readsWhole && replacedSource) *replacedSource = std::move(bytes);
       return sjis;
     }
     default:

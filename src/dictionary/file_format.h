@@ -40,9 +40,12 @@ struct FileFormat {
 // DetectCharCode reads EUC-JP and Shift_JIS; UTF-8 is found only so; for
 // JIS, whether JIS carries every character read, JisCarriesWhole): then a
 // save in the same code, whatever the order of its lines, reads back as that
-// code and the same characters.
+// code and the same characters. replacedSource, when given with readsWhole,
+// receives the bytes as they were when a conversion (EUC-JP, JIS) did not
+// read them whole and so may have replaced some, for the caller to name what
+// the text lost; a Shift_JIS text keeps its bytes and gives none.
 std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& table,
-                           bool* readsWhole = nullptr);
+                           bool* readsWhole = nullptr, std::string* replacedSource = nullptr);
 
 // Shift_JIS text as the bytes of a file in format (the line breaks are the
 // caller's). unheldAt names the first character the code cannot hold; the

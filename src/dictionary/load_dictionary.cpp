@@ -11,6 +11,22 @@ namespace yomiku::dictionary {
 
 using namespace yomiku::literals;
 
+namespace {
+
+// The line (from 1) that the end of text lies on: CR LF, CR and LF each end
+// one, as the check counts them.
+std::int64_t LineOfEnd(std::string_view text) {
+  std::int64_t line = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+      ++line;
+    }
+  }
+  return line;
+}
+
+}  // namespace
+
 LoadedDictionary LoadDictionary(std::string bytes, const Logger& log,
                                 const std::function<void()>& beepQuestion) {
   const auto say = [&](std::string_view text) {
@@ -29,7 +45,17 @@ LoadedDictionary LoadDictionary(std::string bytes, const Logger& log,
   // A Shift_JIS file is its own text: neither the conversion nor the list
   // copies it.
   bool readsWhole = false;
-  std::string text = DecodeFileText(std::move(bytes), loaded.format, loaded.table, &readsWhole);
+  std::string replacedSource;
+  std::string text =
+      DecodeFileText(std::move(bytes), loaded.format, loaded.table, &readsWhole, &replacedSource);
+  if (!replacedSource.empty()) {
+    loaded.lost = ProblemsLostOnLoad(replacedSource, text);
+    std::string().swap(replacedSource);
+  }
+  if (loaded.text.notLoaded > 0) {
+    loaded.lost.push_back(
+        LoadedFileProblem{LineOfEnd(text), Problem::NulByte, std::string(), std::string()});
+  }
   if (loaded.text.escapeAt != std::string_view::npos && loaded.format.charCode != jconvert::ccJis &&
       loaded.format.charCode != jconvert::ccJisOld) {
     loaded.text.refusal = LoadableText::Refusal::Escape;

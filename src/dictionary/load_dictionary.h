@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "dictionary/char_table.h"
+#include "dictionary/cmigemo_check.h"
 #include "dictionary/entry_list.h"
 #include "dictionary/file_format.h"
 #include "dictionary/loadable_text.h"
@@ -23,6 +25,9 @@ struct LoadedDictionary {
   CharTable table;              // the characters beyond Shift_JIS
   // Where the text ended: a file cut at a NUL has bytes that were not loaded.
   LoadableText text;
+  // What of the file the entries cannot show: lines whose invalid bytes the
+  // conversion replaced, then the NUL the text ended at.
+  std::vector<LoadedFileProblem> lost;
 };
 
 // UTF-16 and binary bytes are refused with RefusedFile; a text with a NUL is

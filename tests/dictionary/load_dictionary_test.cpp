@@ -6,9 +6,11 @@
 
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dictionary/check_entries.h"
+#include "dictionary/cmigemo_check.h"
 #include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
 #include "tests/jconvert/hex.h"
@@ -273,6 +275,50 @@ TEST(CheckEntries, KeepsReadingRightWhileTheListMovesItsText) {
       list, [&](std::string_view) { ++joins; }, nullptr);
   EXPECT_EQ(joins, kPairs);
   EXPECT_EQ(LinesOf(list), expected);
+}
+
+// What the load's conversion replaced, and where it stopped at a NUL, is
+// kept with the dictionary at the file's lines: the entries cannot show it.
+TEST(LoadDictionary, KeepsWhatTheListCannotShow) {
+  // かんじ⇥漢字 あ⇥亜 in EUC-JP, and a line "b⇥x A4 y": A4 begins no pair.
+  const std::string kanji = Hex("A4 AB A4 F3 A4 B8 09 B4 C1 BB FA");
+  const std::string a = Hex("A4 A2 09 B0 A1");
+  const std::string broken = "b\tx\xA4y";
+  const std::string nul(1, '\0');
+  const std::string bad = "EUC-JP";
+  using Lost = std::vector<std::tuple<std::int64_t, Problem, std::string, std::string>>;
+  const struct {
+    const char* what;
+    std::string bytes;
+    Lost lost;
+  } cases[] = {
+      {"EUC-JP, whole", kanji + "\n" + a + "\n", {}},
+      {"EUC-JP, a broken pair",
+       kanji + "\n" + broken + "\n" + a + "\n",
+       {{2, Problem::InvalidBytes, bad, "b"}}},
+      {"CR LF, and a NUL after the line break",
+       kanji + "\r\n" + a + "\r\n" + broken + "\r\n" + nul + "z",
+       {{3, Problem::InvalidBytes, bad, "b"}, {4, Problem::NulByte, "", ""}}},
+      {"a NUL within a line", kanji + "\n" + a + nul + "z\n", {{2, Problem::NulByte, "", ""}}},
+      // Shift_JIS keeps its bytes, which the list's check names.
+      {"Shift_JIS", Hex("8A BF 8E 9A 09 8A BF 0A") + "b\tx\x81\x20y\n", {}},
+  };
+  for (const auto& c : cases) {
+    Recorder r;
+    const LoadedDictionary loaded = Load(c.bytes, r);
+    Lost lost;
+    for (const LoadedFileProblem& p : loaded.lost) {
+      lost.emplace_back(p.line, p.problem, p.detail, p.reading);
+    }
+    EXPECT_EQ(lost, c.lost) << c.what;
+  }
+  // The debug pane's line names the place.
+  EXPECT_EQ(
+      DescribeLoadedFileProblem({2, Problem::InvalidBytes, bad, "b"}),
+      std::string(u8"[読み込んだファイル] 2 行目の読み[b]: "_sjis) +
+          DescribeProblem(Problem::InvalidBytes, bad) +
+          std::string(
+              u8"。読み込みで別の文字に置き換えたので、辞書にも保存するファイルにもそのバイトはない"_sjis));
 }
 
 }  // namespace

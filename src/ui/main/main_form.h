@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "dictionary/char_table.h"
+#include "dictionary/cmigemo_check.h"
 #include "dictionary/edit_step.h"
 #include "dictionary/entry_list.h"
 #include "dictionary/file_format.h"
@@ -141,6 +142,11 @@ class TmainForm : public QMainWindow {
   // it asks first. Empty when the last load read its file whole.
   std::filesystem::path partlyLoadedFile;
   yomiku::dictionary::LoadableText partlyLoadedText;
+  // What the last load's file holds that the entries cannot show (bytes the
+  // conversion replaced, the NUL it stopped at), for the dictionary check;
+  // forgotten once a save replaces that file.
+  std::vector<yomiku::dictionary::LoadedFileProblem> loadedFileProblems;
+  std::filesystem::path fileOfLoadedProblems;
 
   // --- the desktop: drops of a file, shortcuts (main_form_desktop.cpp) ---
   void installDesktopHandlers();

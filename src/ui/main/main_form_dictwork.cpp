@@ -407,6 +407,16 @@ void TmainForm::CheckDictionaryMenuItemClick() {
       dict::FindNextProblem(*dictList, StartEntry(*this));
   if (!found) {
     DebugOut(u8"最後まで検査しました"_sjis);
+    // What the load took out of the file, which no entry shows.
+    constexpr std::size_t kMostShown = 10;
+    for (std::size_t i = 0; i < std::min(loadedFileProblems.size(), kMostShown); ++i) {
+      DebugOut(dict::DescribeLoadedFileProblem(loadedFileProblems[i]));
+    }
+    if (loadedFileProblems.size() > kMostShown) {
+      DebugOut(std::string(u8"[読み込んだファイル] ほかに "_sjis) +
+               std::to_string(loadedFileProblems.size() - kMostShown) +
+               std::string(u8" か所 (yomiku-dict check で全部を見られます)"_sjis));
+    }
     // What cmigemo would misread in the whole file lies in the form the
     // save gives it, which no entry shows.
     for (const dict::Problem problem : SaveFormProblems(*this)) {

@@ -82,6 +82,8 @@ void TmainForm::LoadDictionaryFile(const std::filesystem::path& file,
   yomiCaptionPanel->clear();
   fixWordsEdit->clear();
   currentFile = file;
+  loadedFileProblems = std::move(loaded.lost);
+  fileOfLoadedProblems = file;
   partlyLoadedFile.clear();
   if (loaded.text.notLoaded > 0) {
     partlyLoadedFile = file;

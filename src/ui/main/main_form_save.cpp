@@ -57,6 +57,11 @@ void TmainForm::SaveMenuItemClick() {
   currentFile = *target;
   // The file now holds what was saved; what it had after the NUL is gone.
   if (overPartlyLoaded) partlyLoadedFile.clear();
+  if (std::error_code sameFile;
+      !loadedFileProblems.empty() &&
+      std::filesystem::equivalent(*target, fileOfLoadedProblems, sameFile)) {
+    loadedFileProblems.clear();
+  }
   DebugOut(u8"保存完了"_sjis);
   DebugOut(yomiku::dictionary::DescribeFormat(format));
   DictionarySaved();

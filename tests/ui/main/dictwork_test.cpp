@@ -433,6 +433,30 @@ TEST_F(DictWorkTest, CheckStepsThroughTheProblemsAfterTheSelectedRow) {
   EXPECT_EQ(form->dictList->line(5), "f\tv\tw");
 }
 
+// The load replaced the broken pair and stopped at the NUL: the check names
+// both at the file's lines, until a save replaces that file.
+TEST_F(DictWorkTest, CheckEndsWithWhatTheLoadTookOutOfTheFile) {
+  namespace dict = yomiku::dictionary;
+  // かんじ⇥漢字, b⇥x A4 y, あ⇥亜 in EUC-JP, then a NUL.
+  std::string file = Hex("A4 AB A4 F3 A4 B8 09 B4 C1 BB FA 0A") + "b\tx\xA4y\n" +
+                     Hex("A4 A2 09 B0 A1 0A") + std::string(1, '\0') + "rest";
+  open(file);
+  const Lines end = {
+      msg(u8"最後まで検査しました"_sjis),
+      msg(dict::DescribeLoadedFileProblem({2, dict::Problem::InvalidBytes, "EUC-JP", "b"})),
+      msg(dict::DescribeLoadedFileProblem({4, dict::Problem::NulByte, "", ""}))};
+  EXPECT_EQ(check(), end);
+  // Saved elsewhere, the loaded file still holds them.
+  saveAndRead();
+  newLog();
+  EXPECT_EQ(check(), end);
+  services.confirmAnswers.push_back(true);  // replace the file loaded in part
+  services.saveAnswers.push_back(scratch / "migemo-dict");
+  form->SaveMenuItem->trigger();
+  newLog();
+  EXPECT_EQ(check(), Lines{end[0]});
+}
+
 TEST_F(DictWorkTest, CheckEndsWithWhatTheSavedFileWouldHave) {
   namespace dict = yomiku::dictionary;
   const std::string end = msg(u8"最後まで検査しました"_sjis);
