@@ -52,6 +52,21 @@ void CheckForSave(const dict::EntryList& base, const dict::EntryList& other) {
   }
 }
 
+// So does the diff.
+void CheckDiffForSave(const dict::EntryList& base, const dict::EntryList& mine) {
+  dict::EntryList lacking = dict::DiffEntries(base, mine);
+  const dict::TStringListLB saved = dict::BuildSaveList(lacking, nullptr);
+  const dict::MergeParts parts = dict::MergeParts::Diff(base, mine);
+  std::int32_t i = 0;
+  for (std::size_t k = 0; k < parts.count(); ++k) {
+    parts.lines(k, [&](std::string_view line, bool) {
+      Check(i < saved.count() && line == saved.line(i));
+      ++i;
+    });
+  }
+  Check(i == saved.count());
+}
+
 void CheckOrdered(const dict::EntryList& list) {
   for (std::int32_t i = 1; i < list.count(); ++i) {
     Check(dict::CompareLines(list.line(i - 1), list.line(i)) < 0);
@@ -94,6 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dict::EntryList unsorted;
   unsorted.setText(text.substr(std::min(split + 1, text.size())));
   CheckForSave(base, unsorted);
+  CheckDiffForSave(base, other);
+  CheckDiffForSave(base, unsorted);
 
   const dict::EntryList lacking = dict::DiffEntries(base, other);
   CheckOrdered(lacking);

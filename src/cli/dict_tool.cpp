@@ -398,9 +398,46 @@ void writeDictionary(dict::EntryList& list, const Arguments& args, const dict::F
   writeLines(dict::BuildSaveList(list, [](std::string_view) {}), args, file, table, io);
 }
 
+// Whether every line of the lists converts to format's code.
+bool listsHeld(const std::vector<const dict::EntryList*>& lists, const dict::FileFormat& format,
+               const dict::CharTable& table) {
+  struct Lines {
+    const dict::EntryList* list;
+    std::int32_t first, last;
+  };
+  std::vector<Lines> pieces;
+  for (const dict::EntryList* list : lists) {
+    for (std::int32_t i = 0; i < list->count(); i += kCheckPieceLines) {
+      pieces.push_back({list, i, std::min(list->count(), i + kCheckPieceLines)});
+    }
+  }
+  return allHeld(
+      pieces.size(),
+      [&](std::size_t k, std::string& text) {
+        for (std::int32_t i = pieces[k].first; i < pieces[k].last; ++i) {
+          text += pieces[k].list->line(i);
+          text += '\n';
+        }
+      },
+      format, table);
+}
+
+// The parts' lines, written as they are made.
+void writeParts(const dict::MergeParts& parts, const Arguments& args,
+                const dict::FileFormat& format, const dict::CharTable& table, Io& io) {
+  const std::string_view lineBreak = LineBreakOf(format);
+  // No line at all still writes what an empty list writes.
+  writeStreamed(
+      std::max<std::size_t>(parts.count(), 1),
+      [&](std::size_t k, std::string& text) {
+        if (k < parts.count()) parts.compose(k, lineBreak, text);
+      },
+      args, format, table, io);
+}
+
 // A merge written as it is made, a part at a time: neither the merged list
 // nor its lines in save order are held. A merged line is made of its
-// readings' lines' words, so the lists' own lines tell beforehand whether
+// reading's lines' words, so the lists' own lines tell beforehand whether
 // every character can be written.
 void writeMerged(const dict::EntryList& base, const std::vector<const dict::EntryList*>& others,
                  const Arguments& args, const dict::FileFormat& file, const dict::CharTable& table,
@@ -408,35 +445,8 @@ void writeMerged(const dict::EntryList& base, const std::vector<const dict::Entr
   const dict::FileFormat format = dict::SaveFormat(file, args.charIndex, args.returnIndex);
   std::vector<const dict::EntryList*> lists{&base};
   lists.insert(lists.end(), others.begin(), others.end());
-  struct Lines {
-    const dict::EntryList* list;
-    std::int32_t first, last;
-  };
-  std::vector<Lines> inputs;
-  for (const dict::EntryList* list : lists) {
-    for (std::int32_t i = 0; i < list->count(); i += kCheckPieceLines) {
-      inputs.push_back({list, i, std::min(list->count(), i + kCheckPieceLines)});
-    }
-  }
-  const bool held = allHeld(
-      inputs.size(),
-      [&](std::size_t k, std::string& text) {
-        for (std::int32_t i = inputs[k].first; i < inputs[k].last; ++i) {
-          text += inputs[k].list->line(i);
-          text += '\n';
-        }
-      },
-      format, table);
-  if (held) {
-    const dict::MergeParts parts(base, others);
-    const std::string_view lineBreak = LineBreakOf(format);
-    // No line at all still writes what an empty list writes.
-    writeStreamed(
-        std::max<std::size_t>(parts.count(), 1),
-        [&](std::size_t k, std::string& text) {
-          if (k < parts.count()) parts.compose(k, lineBreak, text);
-        },
-        args, format, table, io);
+  if (listsHeld(lists, format, table)) {
+    writeParts(dict::MergeParts(base, others), args, format, table, io);
     return;
   }
   dict::MergedSaveLines merged = dict::MergeForSave(base, others);
@@ -472,6 +482,13 @@ int diff(const std::vector<std::string>& rest, Io& io) {
   dict::ReadEntries base = readEntries(args.files[0], io);
   dict::ReadEntries mine = readEntries(args.files[1], io);
   dict::MoveIntoTable(base.entries, base.table, mine.table);
+  // The diff's lines are made of mine's: when all of mine can be written,
+  // the diff goes out as it is made.
+  const dict::FileFormat format = dict::SaveFormat(mine.format, args.charIndex, args.returnIndex);
+  if (listsHeld({&mine.entries}, format, mine.table)) {
+    writeParts(dict::MergeParts::Diff(base.entries, mine.entries), args, format, mine.table, io);
+    return 0;
+  }
   dict::EntryList lacking = dict::DiffEntries(base.entries, mine.entries);
   base.entries.clear();
   mine.entries.clear();

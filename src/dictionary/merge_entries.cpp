@@ -438,6 +438,44 @@ class ReadingWords {
   WordSet words_;
 };
 
+// The lines of one reading as a diff's walk meets them, the base's first.
+class DiffWords {
+ public:
+  void add(std::string_view entry, bool fromBase) {
+    if (fromBase) {
+      inBase_ = true;
+    } else {
+      inMine_ = true;
+    }
+    ForEachWordField(entry, [&](std::string_view word) {
+      if (word.empty() || !known_.insert(word) || fromBase) return;
+      words_ += '\t';
+      words_ += word;
+    });
+  }
+
+  // Whether mine has what base lacks for the reading: then its line is in
+  // line. Ready for the next reading either way.
+  bool lacking(std::string_view reading, std::string& line) {
+    // A reading base lacks comes even without words.
+    const bool lacks = inMine_ && (!inBase_ || !words_.empty());
+    if (lacks) {
+      line.assign(reading);
+      line += words_.empty() ? std::string_view("\t") : std::string_view(words_);
+    }
+    known_.clear();
+    words_.clear();
+    inBase_ = inMine_ = false;
+    return lacks;
+  }
+
+ private:
+  WordSet known_;
+  std::string words_;  // each after a TAB
+  bool inBase_ = false;
+  bool inMine_ = false;
+};
+
 }  // namespace
 
 namespace {
@@ -687,7 +725,16 @@ MergeParts::Bucketed MergeParts::BucketOf(const EntryList& list, bool fromBase) 
   return bucketed;
 }
 
-MergeParts::MergeParts(const EntryList& base, const std::vector<const EntryList*>& others) {
+MergeParts::MergeParts(const EntryList& base, const std::vector<const EntryList*>& others)
+    : MergeParts(base, others, false) {}
+
+MergeParts MergeParts::Diff(const EntryList& base, const EntryList& mine) {
+  return MergeParts(base, {&mine}, true);
+}
+
+MergeParts::MergeParts(const EntryList& base, const std::vector<const EntryList*>& others,
+                       bool diff)
+    : diff_(diff) {
   // The lists are bucketed one after another: each pass runs on threads of
   // its own already.
   sources_.push_back(BucketOf(base, true));
@@ -767,6 +814,16 @@ void MergeParts::lines(std::size_t part,
     const auto [first, last] = ranges_[p.ranges + s];
     sources.emplace_back(*source.list, source.order.data(), first, last, p.readingSize,
                          source.fromBase);
+  }
+  if (diff_) {
+    DiffWords words;
+    std::string buffer;
+    ReadingWalk(sources).run(
+        [&](std::string_view head, bool fromBase, std::int32_t) { words.add(head, fromBase); },
+        [&](std::string_view reading) {
+          if (words.lacking(reading, buffer)) line(buffer, true);
+        });
+    return;
   }
   ReadingWords words;
   MergeResult counts;  // not asked for
@@ -863,33 +920,12 @@ EntryList DiffEntries(const EntryList& base, const EntryList& mine) {
     sources.emplace_back(base, true, sorted);
     sources.emplace_back(mine, false, sorted);
     EntryListBuilder lacking;
-    WordSet known;
-    bool inBase = false;
-    bool inMine = false;
+    DiffWords words;
     std::string line;
     const bool inOrder = ReadingWalk(sources).run(
-        [&](std::string_view entry, bool fromBase, std::int32_t) {
-          if (fromBase) {
-            inBase = true;
-          } else {
-            inMine = true;
-          }
-          ForEachWordField(entry, [&](std::string_view word) {
-            if (word.empty() || !known.insert(word) || fromBase) return;
-            line += '\t';
-            line += word;
-          });
-        },
+        [&](std::string_view entry, bool fromBase, std::int32_t) { words.add(entry, fromBase); },
         [&](std::string_view reading) {
-          // A reading base lacks comes even without words.
-          if (inMine && (!inBase || !line.empty())) {
-            std::string entry(reading);
-            entry += line.empty() ? std::string("\t") : line;
-            lacking.add(entry);
-          }
-          known.clear();
-          line.clear();
-          inBase = inMine = false;
+          if (words.lacking(reading, line)) lacking.add(line);
         });
     if (inOrder) return lacking.finish();
   }

@@ -78,6 +78,9 @@ MergedSaveLines MergeForSave(const EntryList& base, const std::vector<const Entr
 class MergeParts {
  public:
   MergeParts(const EntryList& base, const std::vector<const EntryList*>& others);
+  // The same parts for DiffEntries(base, mine): the parts' lines one after
+  // another are its lines in the order a save writes them.
+  static MergeParts Diff(const EntryList& base, const EntryList& mine);
 
   // At least one part when any list has a line.
   std::size_t count() const;
@@ -101,6 +104,9 @@ class MergeParts {
     std::size_t ranges;  // its first range in ranges_, one for each source
   };
   static Bucketed BucketOf(const EntryList& list, bool fromBase);
+  MergeParts(const EntryList& base, const std::vector<const EntryList*>& others, bool diff);
+
+  bool diff_ = false;
 
   std::vector<Bucketed> sources_;  // the base's first
   std::vector<Part> parts_;

@@ -297,6 +297,22 @@ TEST(Diff, TheWordsMineAddsAsADictionaryInMinesCode) {
   const ToolRun run = RunTool({"diff", (folder / "base").string(), (folder / "mine").string()});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "a\tmy\r\nc\tnew\r\n");
+
+  // Mine holds an emoji EUC-JP cannot, but base has it too: the diff leaves
+  // it out and can be written.
+  WriteBytes(folder / "base", "a\t" UTF8_SMILE "\n");
+  WriteBytes(folder / "mine", "a\t" UTF8_SMILE "\tnew\nb\t" UTF8_A "\n");
+  const ToolRun euc =
+      RunTool({"diff", (folder / "base").string(), (folder / "mine").string(), "--code", "euc"});
+  EXPECT_EQ(euc.status, 0) << euc.err;
+  EXPECT_EQ(euc.out, "a\tnew\nb\t" EUC_A "\n");
+  // Mine's own emoji cannot.
+  WriteBytes(folder / "mine", "a\t" UTF8_SMILE "\tnew\t" UTF8_CAT "\n");
+  const ToolRun refused =
+      RunTool({"diff", (folder / "base").string(), (folder / "mine").string(), "--code", "euc"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find("U+1F408"), std::string::npos) << refused.err;
 }
 
 TEST(FromSkk, SkksOrderOfCandidatesInTheSourcesCode) {

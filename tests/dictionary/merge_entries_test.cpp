@@ -147,6 +147,10 @@ TEST(DiffEntries, WhatMineHasAndBaseLacks) {
        {"a\tx"},
        {"a\ty", "c\tq", "b\tr", "a\tz"},
        {"a\ty\tz", "b\tr", "c\tq"}},
+      {"readings of several lengths",
+       {"ab\tx", "b\ty"},
+       {"c\tz", "ab\tx\tw", "abc\t", "b\ty"},
+       {"ab\tw", "abc\t", "c\tz"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -155,6 +159,17 @@ TEST(DiffEntries, WhatMineHasAndBaseLacks) {
     const EntryList lacking = DiffEntries(base, mine);
     EXPECT_EQ(LinesOf(lacking), c.lacking);
     ExpectInReadingOrder(lacking);
+    // The diff for a file gives what a save of the list writes.
+    EntryList saved = ListOf(LinesOf(lacking));
+    const TStringListLB expected = BuildSaveList(saved, nullptr);
+    const MergeParts parts = MergeParts::Diff(base, mine);
+    std::vector<std::string> expectedLines, partLines;
+    for (std::int32_t i = 0; i < expected.count(); ++i)
+      expectedLines.emplace_back(expected.line(i));
+    for (std::size_t k = 0; k < parts.count(); ++k) {
+      parts.lines(k, [&](std::string_view line, bool) { partLines.emplace_back(line); });
+    }
+    EXPECT_EQ(partLines, expectedLines);
   }
 }
 
