@@ -131,7 +131,7 @@ constexpr unsigned kMostThreads = 4;
 // converted, and lines of an input in each piece of the check beforehand;
 // a piece in flight holds only itself, so every core may take one.
 constexpr unsigned kMostStreamThreads = 8;
-constexpr std::size_t kStreamPieceBytes = 64 * 1024;
+constexpr std::size_t kStreamPieceBytes = 32 * 1024;
 constexpr std::int32_t kCheckPieceLines = 4096;
 
 // The output's bytes in pieces, converted on several threads. All of it is
@@ -264,7 +264,7 @@ void writeInOrder(std::size_t n, const Compose& compose, const dict::FileFormat&
   std::size_t taken = 0;    // pieces a converter has begun
   std::size_t written = 0;  // pieces written
   bool stop = false;        // the writer gave up
-  const std::size_t waiting = 2 * static_cast<std::size_t>(converters);
+  const std::size_t waiting = static_cast<std::size_t>(converters) + 2;
   const auto converter = [&] {
     std::string text;
     while (true) {
@@ -392,12 +392,6 @@ void writeLines(const dict::TStringListLB& lines, const Arguments& args,
   }
 }
 
-// The list is the editor's: a reading-only line gets its TAB, as on save.
-void writeDictionary(dict::EntryList& list, const Arguments& args, const dict::FileFormat& file,
-                     const dict::CharTable& table, Io& io) {
-  writeLines(dict::BuildSaveList(list, [](std::string_view) {}), args, file, table, io);
-}
-
 // Whether every line of the lists converts to format's code.
 bool listsHeld(const std::vector<const dict::EntryList*>& lists, const dict::FileFormat& format,
                const dict::CharTable& table) {
@@ -431,6 +425,42 @@ void writeParts(const dict::MergeParts& parts, const Arguments& args,
       std::max<std::size_t>(parts.count(), 1),
       [&](std::size_t k, std::string& text) {
         if (k < parts.count()) parts.compose(k, lineBreak, text);
+      },
+      args, format, table, io);
+}
+
+// The list is the editor's: a reading-only line gets its TAB, as on save.
+// Its lines are taken in save order straight from it, by their indices,
+// which cost a quarter of their views.
+void writeDictionary(dict::EntryList& list, const Arguments& args, const dict::FileFormat& file,
+                     const dict::CharTable& table, Io& io) {
+  const dict::FileFormat format = dict::SaveFormat(file, args.charIndex, args.returnIndex);
+  if (!listsHeld({&list}, format, table)) {
+    writeLines(dict::BuildSaveList(list, [](std::string_view) {}), args, file, table, io);
+    return;
+  }
+  const std::vector<std::uint32_t> order = dict::SaveOrderOf(list, [](std::string_view) {});
+  const std::string_view lineBreak = LineBreakOf(format);
+  const auto line = [&](std::size_t k) { return list.line(static_cast<std::int32_t>(order[k])); };
+  std::vector<std::pair<std::size_t, std::size_t>> ranges;  // first, last of each piece
+  for (std::size_t k = 0; k < order.size();) {
+    const std::size_t first = k;
+    for (std::size_t bytes = 0; k < order.size() && (bytes < kStreamPieceBytes || k == first);
+         ++k) {
+      bytes += line(k).size() + lineBreak.size();
+    }
+    ranges.emplace_back(first, k);
+  }
+  // An empty list writes what the writer writes for it: a UTF-8 mark alone,
+  // or nothing.
+  if (ranges.empty()) ranges.emplace_back(0, 0);
+  writeStreamed(
+      ranges.size(),
+      [&](std::size_t piece, std::string& text) {
+        for (std::size_t k = ranges[piece].first; k < ranges[piece].second; ++k) {
+          text += line(k);
+          text += lineBreak;
+        }
       },
       args, format, table, io);
 }

@@ -38,7 +38,7 @@ constexpr std::uint32_t kLongestReadingForThreads = 1u << 12;
 // thread counting and placing its own share, so that the lines keep list
 // order within a bucket. The lines themselves are copied only once, when the
 // output is composed.
-TStringListLB BuildSaveList(EntryList& list, const Logger& log) {
+std::vector<std::uint32_t> SaveOrderOf(EntryList& list, const Logger& log) {
   const std::int32_t count = list.count();
   const auto n = static_cast<std::size_t>(count);
   std::vector<std::uint32_t> readingLengths(n);
@@ -104,15 +104,29 @@ TStringListLB BuildSaveList(EntryList& list, const Logger& log) {
   for (std::size_t length = buckets; length-- > 0;) {
     for (unsigned t = 0; t < threads; ++t) lines += std::exchange(next[t][length], lines);
   }
-  // Only now are the views taken: the TABs appended above may have moved the
-  // list's storage.
-  std::vector<std::string_view> output(lines);
+  std::vector<std::uint32_t> output(lines);
   OnThreads(threads, [&](unsigned t) {
     const auto [begin, end] = share(t, threads);
     std::vector<std::uint32_t>& place = next[t];
     for (std::size_t i = begin; i < end; ++i) {
       const std::uint32_t length = readingLengths[i];
-      if (length != kNoBucket) output[place[length]++] = list.line(static_cast<std::int32_t>(i));
+      if (length != kNoBucket) output[place[length]++] = static_cast<std::uint32_t>(i);
+    }
+  });
+  return output;
+}
+
+TStringListLB BuildSaveList(EntryList& list, const Logger& log) {
+  const std::vector<std::uint32_t> order = SaveOrderOf(list, log);
+  // Only now are the views taken: the TABs SaveOrderOf appends may have
+  // moved the list's storage.
+  std::vector<std::string_view> output(order.size());
+  const unsigned threads = WorkThreads(order.size(), kLinesPerThread);
+  OnThreads(threads, [&](unsigned t) {
+    const std::size_t begin = order.size() * t / threads;
+    const std::size_t end = order.size() * (t + 1) / threads;
+    for (std::size_t k = begin; k < end; ++k) {
+      output[k] = list.line(static_cast<std::int32_t>(order[k]));
     }
   });
   return TStringListLB::Borrowing(std::move(output));

@@ -2,9 +2,11 @@
 // grouped by the length of their reading, longest first, and the backup name.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dictionary/entry_list.h"
 #include "dictionary/reading_order.h"
@@ -19,6 +21,9 @@ namespace yomiku::dictionary {
 // "空列が登録されていますが無視します" through log for each. The result
 // borrows the lines from list: list must stay unchanged while it is used.
 TStringListLB BuildSaveList(EntryList& list, const Logger& log);
+// The same order as the lines' indices in list, a quarter of the views'
+// memory, for a writer that takes the lines from the list itself.
+std::vector<std::uint32_t> SaveOrderOf(EntryList& list, const Logger& log);
 
 // The file name with its extension (from the last dot of the last path
 // component on) replaced by ".bak", or ".bak" appended when it has no dot.
