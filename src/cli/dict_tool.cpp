@@ -528,6 +528,15 @@ int diff(const std::vector<std::string>& rest, Io& io) {
 
 int fromSkk(const std::vector<std::string>& rest, Io& io) {
   const Arguments args = ParseArguments(rest, true, 1, 0);
+  if (args.files.size() == 1) {
+    // One dictionary is sorted straight into the save's order.
+    const std::string& name = args.files.front();
+    dict::ReadSkkLines skk =
+        loadNamed(name, [&] { return dict::ReadSkkSaveLines(readDictionary(name, io)); });
+    writeLines(dict::TStringListLB::Borrowing(std::move(skk.lines.lines)), args, skk.format,
+               skk.table, io);
+    return 0;
+  }
   std::vector<dict::ReadEntries> sources;
   std::vector<const dict::EntryList*> later;
   sources.reserve(args.files.size());
@@ -537,12 +546,6 @@ int fromSkk(const std::vector<std::string>& rest, Io& io) {
     if (sources.size() == 1) continue;
     dict::MoveIntoTable(source.entries, source.table, sources.front().table);
     later.push_back(&source.entries);
-  }
-  // One dictionary's entries are joined already, each reading on one line.
-  if (later.empty()) {
-    writeDictionary(sources.front().entries, args, sources.front().format, sources.front().table,
-                    io);
-    return 0;
   }
   // The first dictionary's words of a reading come first, as SKK has them.
   writeMerged(sources.front().entries, later, args, sources.front().format, sources.front().table,

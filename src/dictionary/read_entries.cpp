@@ -25,6 +25,12 @@ ReadEntries ReadSkkEntries(std::string bytes) {
   return read;
 }
 
+ReadSkkLines ReadSkkSaveLines(std::string bytes) {
+  ReadSkkLines read;
+  read.lines = SkkTextToSaveLines(DecodeFileText(std::move(bytes), read.format, read.table));
+  return read;
+}
+
 ReadEntries ReadEntriesOf(std::string bytes) {
   // SKK's marks are ASCII, which every code keeps as it is.
   if (LooksLikeSkk(bytes)) return ReadSkkEntries(std::move(bytes));

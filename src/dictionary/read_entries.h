@@ -9,6 +9,7 @@
 #include "dictionary/char_table.h"
 #include "dictionary/entry_list.h"
 #include "dictionary/file_format.h"
+#include "dictionary/skk_save_lines.h"
 
 namespace yomiku::dictionary {
 
@@ -25,6 +26,15 @@ ReadEntries ReadEntriesOf(std::string bytes);
 
 // The SKK dictionary's entries, whatever it looks like.
 ReadEntries ReadSkkEntries(std::string bytes);
+
+// An SKK dictionary's lines in the order a save writes them, for a file
+// made of it alone (see SkkTextToSaveLines).
+struct ReadSkkLines {
+  SkkSaveLines lines;
+  FileFormat format;
+  CharTable table;  // the characters beyond Shift_JIS of the lines
+};
+ReadSkkLines ReadSkkSaveLines(std::string bytes);
 
 // The entries of SKK dictionary text already in Shift_JIS, its readings
 // joined in SKK's order of candidates.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <stdexcept>
 
 #include "dictionary/entry_list_builder.h"
@@ -34,15 +35,14 @@ bool isSpecialEdge(char c) {
   return c == '<' || c == '>' || c == '?';
 }
 
-// Lowers A-Z in the key just appended at out[from, end); the second byte of
-// a pair stays.
-void lowerKey(std::string& out, std::size_t from) {
-  for (std::size_t i = from; i < out.size(); ++i) {
-    const auto b = static_cast<unsigned char>(out[i]);
-    if (jconvert::IsSjisLeadByte(b) && i + 1 < out.size()) {
+// Lowers A-Z of key[0, size); the second byte of a pair stays.
+void lowerKey(char* key, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto b = static_cast<unsigned char>(key[i]);
+    if (jconvert::IsSjisLeadByte(b) && i + 1 < size) {
       ++i;
     } else if (b >= 'A' && b <= 'Z') {
-      out[i] = static_cast<char>(b + ('a' - 'A'));
+      key[i] = static_cast<char>(b + ('a' - 'A'));
     }
   }
 }
@@ -66,24 +66,67 @@ std::size_t findByte(std::string_view text, char c, std::size_t from = 0) {
   return std::string_view::npos;
 }
 
-// Appends the pieces of candidate between its TABs, each after a TAB: a TAB
-// would end the word in the entry line, as the scripts' line has it.
-void appendPieces(std::string& out, std::string_view candidate) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= candidate.size(); ++i) {
-    if (i < candidate.size() && candidate[i] != '\t') continue;
-    if (i > start) {
-      out += '\t';
-      out.append(candidate.data() + start, i - start);
-    }
-    start = i + 1;
-  }
-}
+// Words of a line kept for the check that none comes twice: SKK's lines
+// mostly have a few, where comparing with each beats any index; a line with
+// more leaves the check to whoever joins it.
+constexpr std::size_t kFewWords = 8;
 
-// SkkLineToEntry appended to out; the size of its reading, or 0 (out left as
-// it was) when the line gives none.
-std::size_t appendEntry(std::string_view line, std::string& out) {
-  if (line.empty() || line.front() == ';') return 0;
+// Writes an entry line front to back at out, which may lie at or before the
+// SKK line it is made of (see WriteSkkEntry).
+class EntryWriter {
+ public:
+  explicit EntryWriter(char* out) : out_(out), at_(out) {}
+
+  void reading(std::string_view key) {
+    std::memmove(at_, key.data(), key.size());
+    lowerKey(at_, key.size());
+    at_ += key.size();
+    readingSize_ = key.size();
+  }
+
+  // The pieces of candidate between its TABs, each after a TAB: a TAB would
+  // end the word in the entry line, as the scripts' line has it.
+  void candidate(std::string_view candidate) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= candidate.size(); ++i) {
+      if (i < candidate.size() && candidate[i] != '\t') continue;
+      if (i > start) word(candidate.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+
+  SkkEntryShape shape() const {
+    if (words_ == 0) return {};
+    return {static_cast<std::size_t>(at_ - out_), readingSize_, !repeats_};
+  }
+
+ private:
+  void word(std::string_view piece) {
+    *at_++ = '\t';
+    std::memmove(at_, piece.data(), piece.size());
+    const std::string_view written(at_, piece.size());
+    at_ += piece.size();
+    if (words_ < kFewWords) {
+      for (std::size_t k = 0; k < words_ && !repeats_; ++k) repeats_ = few_[k] == written;
+      few_[words_] = written;
+    } else {
+      repeats_ = true;  // not known
+    }
+    ++words_;
+  }
+
+  char* const out_;
+  char* at_;
+  std::size_t readingSize_ = 0;
+  std::size_t words_ = 0;
+  bool repeats_ = false;
+  std::string_view few_[kFewWords];
+};
+
+}  // namespace
+
+SkkEntryShape WriteSkkEntry(std::string_view line, char* out) {
+  if (line.empty() || line.front() == ';') return {};
   // The key, and what the rules ask of it, in one walk.
   std::size_t space = 0;
   bool tab = false;
@@ -96,24 +139,25 @@ std::size_t appendEntry(std::string_view line, std::string& out) {
     ascii = ascii && c >= ' ' && c <= '~';
     ++space;
   }
-  if (space == 0 || space == line.size()) return 0;
+  if (space == 0 || space == line.size()) return {};
   std::string_view key = line.substr(0, space);
   // A TAB would end the reading inside the key.
-  if (tab) return 0;
-  if (isSpecialEdge(key.front()) || isSpecialEdge(key.back())) return 0;
+  if (tab) return {};
+  if (isSpecialEdge(key.front()) || isSpecialEdge(key.back())) return {};
   if (key.back() >= 'a' && key.back() <= 'z' && !ascii && lastCharStart(key) + 1 == key.size()) {
     key.remove_suffix(1);
   }
-  if (key.empty()) return 0;
+  if (key.empty()) return {};
   std::string_view value = line.substr(space);
   while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
 
   if (value.starts_with('/')) value.remove_prefix(1);
   if (value.ends_with('/')) value.remove_suffix(1);
-  const std::size_t from = out.size();
-  out += key;
-  lowerKey(out, from);
-  const std::size_t readingEnd = out.size();
+  // The key goes over itself, the TAB before a word where the space or "/"
+  // before it was, and the word no later than itself: every byte is read
+  // before the entry reaches it.
+  EntryWriter entry(out);
+  entry.reading(key);
   while (!value.empty()) {
     const std::size_t slash = findByte(value, '/');
     std::string_view candidate = value.substr(0, slash);
@@ -121,42 +165,16 @@ std::size_t appendEntry(std::string_view line, std::string& out) {
     candidate = candidate.substr(0, findByte(candidate, ';'));
     if (candidate.empty() || isLisp(candidate)) continue;
     if (numberKey && findByte(candidate, '#') != std::string_view::npos) continue;
-    appendPieces(out, candidate);
+    entry.candidate(candidate);
   }
-  if (out.size() == readingEnd) {
-    out.resize(from);
-    return 0;
-  }
-  return readingEnd - from;
+  return entry.shape();
 }
-
-// Calls each(line) for the lines of text as EntryList::setText splits them.
-template <typename Each>
-void forEachLine(std::string_view text, Each&& each) {
-  text = text.substr(0, text.find('\0'));
-  if (text.find('\r') == std::string_view::npos) {
-    // LF alone: one search a line.
-    while (!text.empty()) {
-      const std::size_t end = std::min(text.find('\n'), text.size());
-      each(text.substr(0, end));
-      text.remove_prefix(std::min(end + 1, text.size()));
-    }
-    return;
-  }
-  while (!text.empty()) {
-    const std::size_t end = LineEnd(text, 0);
-    each(text.substr(0, end));
-    std::size_t next = end + 1;
-    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++next;
-    text.remove_prefix(std::min(next, text.size()));
-  }
-}
-
-}  // namespace
 
 std::optional<std::string> SkkLineToEntry(std::string_view line) {
-  std::string entry;
-  if (appendEntry(line, entry) == 0) return std::nullopt;
+  std::string entry(line);
+  const SkkEntryShape shape = WriteSkkEntry(entry, entry.data());
+  if (shape.size == 0) return std::nullopt;
+  entry.resize(shape.size);
   return entry;
 }
 
@@ -166,17 +184,21 @@ namespace {
 // start, with their places in share.
 TextLines EntryTextOf(std::string_view share) {
   TextLines entries;
-  // An entry line is never longer than its SKK line and one byte.
-  entries.text.reserve(share.size() + 1);
+  // The entry lines are written over a copy of the share's lines, which
+  // none of them outgrows.
+  entries.text.assign(share);
   entries.lines.reserve(static_cast<std::size_t>(std::count(share.begin(), share.end(), '\n')) + 1);
-  forEachLine(share, [&](std::string_view line) {
-    const std::size_t start = entries.text.size();
-    const std::size_t reading = appendEntry(line, entries.text);
-    if (reading == 0) return;
-    entries.lines.push_back({static_cast<std::uint32_t>(start),
-                             static_cast<std::uint32_t>(entries.text.size() - start),
-                             static_cast<std::uint32_t>(reading)});
+  char* const text = entries.text.data();
+  std::size_t end = 0;
+  ForEachLine(entries.text, [&](std::string_view line) {
+    const SkkEntryShape shape = WriteSkkEntry(line, text + end);
+    if (shape.size == 0) return;
+    entries.lines.push_back({static_cast<std::uint32_t>(end),
+                             static_cast<std::uint32_t>(shape.size),
+                             static_cast<std::uint32_t>(shape.readingSize)});
+    end += shape.size;
   });
+  entries.text.resize(end);
   return entries;
 }
 
@@ -224,7 +246,7 @@ bool LooksLikeSkk(std::string_view text) {
   // first entry decides: a large migemo-dict is not read to its end.
   bool skk = false;
   bool decided = false;
-  forEachLine(text.substr(0, std::min(text.size(), kLookAhead)), [&](std::string_view line) {
+  ForEachLine(text.substr(0, std::min(text.size(), kLookAhead)), [&](std::string_view line) {
     if (decided) return;
     if (line.starts_with(";; okuri-ari entries.")) {
       skk = decided = true;

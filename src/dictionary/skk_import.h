@@ -3,6 +3,7 @@
 // built here holds the words those would give. Text is Shift_JIS.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,22 @@ namespace yomiku::dictionary {
 // candidates go; the others keep their order, a candidate holding a TAB
 // becoming the words between its TABs.
 std::optional<std::string> SkkLineToEntry(std::string_view line);
+
+// What WriteSkkEntry wrote: the entry line's bytes (0 when the line gives
+// none) and its reading's, and whether its words were seen to be each once
+// (false when a word comes twice, or the line has too many to tell cheaply).
+struct SkkEntryShape {
+  std::size_t size = 0;
+  std::size_t readingSize = 0;
+  bool wordsOnce = false;
+};
+
+// SkkLineToEntry(line) written at out, which may be line.data() or any place
+// before it: the entry line is never longer than its SKK line and is written
+// over it front to back, so that a text's entry lines can be made in the
+// text's own bytes. The bytes from out to the line's end may change even when
+// it gives none.
+SkkEntryShape WriteSkkEntry(std::string_view line, char* out);
 
 // The entry lines of a whole SKK text in its order, one per SKK line that
 // gives one; MergeEntries then joins the lines of one reading.
