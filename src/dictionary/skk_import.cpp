@@ -77,16 +77,18 @@ class EntryWriter {
  public:
   explicit EntryWriter(char* out) : out_(out), at_(out) {}
 
-  void reading(std::string_view key) {
+  // capitals: whether the key may hold A-Z (a byte of one, perhaps the second
+  // of a pair).
+  void reading(std::string_view key, bool capitals) {
     std::memmove(at_, key.data(), key.size());
-    lowerKey(at_, key.size());
+    if (capitals) lowerKey(at_, key.size());
     at_ += key.size();
     readingSize_ = key.size();
   }
 
-  // The pieces of candidate between its TABs, each after a TAB: a TAB would
-  // end the word in the entry line, as the scripts' line has it.
-  void candidate(std::string_view candidate) {
+  // The pieces of candidate between its TABs, each a word: a TAB would end
+  // the word in the entry line, as the scripts' line has it.
+  void pieces(std::string_view candidate) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= candidate.size(); ++i) {
       if (i < candidate.size() && candidate[i] != '\t') continue;
@@ -95,32 +97,39 @@ class EntryWriter {
     }
   }
 
-  SkkEntryShape shape() const {
-    if (words_ == 0) return {};
-    return {static_cast<std::size_t>(at_ - out_), readingSize_, !repeats_};
-  }
-
- private:
+  // A word after a TAB.
   void word(std::string_view piece) {
     *at_++ = '\t';
     std::memmove(at_, piece.data(), piece.size());
     const std::string_view written(at_, piece.size());
     at_ += piece.size();
     if (words_ < kFewWords) {
-      for (std::size_t k = 0; k < words_ && !repeats_; ++k) repeats_ = few_[k] == written;
-      few_[words_] = written;
+      for (std::size_t k = 0; k < words_ && !repeats_; ++k) {
+        repeats_ = std::string_view(fewStarts_[k], fewSizes_[k]) == written;
+      }
+      fewStarts_[words_] = written.data();
+      fewSizes_[words_] = written.size();
     } else {
       repeats_ = true;  // not known
     }
     ++words_;
   }
 
+  SkkEntryShape shape() const {
+    if (words_ == 0) return {};
+    return {static_cast<std::size_t>(at_ - out_), readingSize_, !repeats_};
+  }
+
+ private:
   char* const out_;
   char* at_;
   std::size_t readingSize_ = 0;
   std::size_t words_ = 0;
   bool repeats_ = false;
-  std::string_view few_[kFewWords];
+  // The first words, left unset until written: a line costs no clearing of
+  // them.
+  const char* fewStarts_[kFewWords];
+  std::size_t fewSizes_[kFewWords];
 };
 
 }  // namespace
@@ -131,11 +140,13 @@ SkkEntryShape WriteSkkEntry(std::string_view line, char* out) {
   std::size_t space = 0;
   bool tab = false;
   bool numberKey = false;
+  bool capitals = false;
   bool ascii = true;
   while (space < line.size() && line[space] != ' ') {
     const char c = line[space];
     tab = tab || c == '\t';
     numberKey = numberKey || c == '#';
+    capitals = capitals || (c >= 'A' && c <= 'Z');
     ascii = ascii && c >= ' ' && c <= '~';
     ++space;
   }
@@ -157,15 +168,28 @@ SkkEntryShape WriteSkkEntry(std::string_view line, char* out) {
   // before it was, and the word no later than itself: every byte is read
   // before the entry reaches it.
   EntryWriter entry(out);
-  entry.reading(key);
+  entry.reading(key, capitals);
   while (!value.empty()) {
-    const std::size_t slash = findByte(value, '/');
-    std::string_view candidate = value.substr(0, slash);
-    value.remove_prefix(slash == std::string_view::npos ? value.size() : slash + 1);
-    candidate = candidate.substr(0, findByte(candidate, ';'));
+    // The candidate up to its annotation, and what the rules ask of it, in
+    // one walk.
+    std::size_t end = 0;
+    bool tabs = false;
+    bool number = false;
+    for (; end < value.size() && value[end] != '/' && value[end] != ';'; ++end) {
+      tabs = tabs || value[end] == '\t';
+      number = number || value[end] == '#';
+    }
+    const std::string_view candidate = value.substr(0, end);
+    const std::size_t slash =
+        end < value.size() && value[end] == ';' ? findByte(value, '/', end) : end;
+    value.remove_prefix(slash < value.size() ? slash + 1 : value.size());
     if (candidate.empty() || isLisp(candidate)) continue;
-    if (numberKey && findByte(candidate, '#') != std::string_view::npos) continue;
-    entry.candidate(candidate);
+    if (numberKey && number) continue;
+    if (tabs) {
+      entry.pieces(candidate);
+    } else {
+      entry.word(candidate);
+    }
   }
   return entry.shape();
 }
