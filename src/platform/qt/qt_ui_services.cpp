@@ -165,18 +165,18 @@ void QtUiServices::beep() {
 
 void QtUiServices::setBusyCursor() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  ++busyDepth_;
+  if (busyDepth_++ == 0) spell_ = std::make_unique<ProgressSpell>();
 }
 
 void QtUiServices::restoreCursor() {
   if (busyDepth_ == 0) return;
-  --busyDepth_;
+  if (--busyDepth_ == 0) spell_.reset();
   QApplication::restoreOverrideCursor();
 }
 
 void QtUiServices::runLongWork(QWidget* parent, const QString& text,
                                const std::function<void()>& work) {
-  RunWithProgress(parent, applicationTitle(), text, work);
+  RunWithProgress(parent, applicationTitle(), text, work, spell_.get());
 }
 
 }  // namespace yomiku::platform

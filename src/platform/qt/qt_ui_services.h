@@ -1,6 +1,9 @@
 // UiServices on Qt's own dialogs and message boxes.
 #pragma once
 
+#include <memory>
+
+#include "platform/qt/run_with_progress.h"
 #include "platform/qt/ui_services.h"
 
 namespace yomiku::platform {
@@ -27,6 +30,9 @@ class QtUiServices : public UiServices {
 
  private:
   int busyDepth_ = 0;
+  // The long works while the cursor is busy are one command's: one second,
+  // one box (see ProgressSpell).
+  std::unique_ptr<ProgressSpell> spell_;
 };
 
 // The two choices of the dictionary dialogs, in Qt's filter form.

@@ -326,30 +326,30 @@ void TmainForm::ImportMenuItemClick() {
   dict::ReadEntries other;
   dict::CharTable table = *charTable;
   dict::MergeResult merged;
+  dict::FileFormat saved = fileFormat;
+  saved.charCode = charCode;
   try {
+    // One work, so that none of it holds up the window's painting.
     services.runLongWork(this, working, [&] {
       other = dict::ReadEntriesOf(std::move(bytes));
       // The other file's characters beyond Shift_JIS get this dictionary's
       // codes.
       dict::MoveIntoTable(other.entries, other.table, table);
-    });
-    // Refused by the save's own rule, before the save would refuse the
-    // whole dictionary: an emoji in a Shift_JIS or EUC-JP file.
-    dict::FileFormat saved = fileFormat;
-    saved.charCode = charCode;
-    for (std::int32_t i = 0; i < other.entries.count(); ++i) {
-      const std::string_view line = other.entries.line(i);
-      const std::size_t unheld = dict::EncodeFileText(std::string(line), saved, table).unheldAt;
-      if (unheld != dict::kNoPosition) {
-        throw yomiku::platform::EConvertError(
-            yomiku::platform::FormatMessage(u8"ファイル %s の読み"_sjis, shown) +
-            bracketed(dict::ReadingOf(line), u8"の "_sjis) +
-            dict::DescribeCharacter(line.substr(unheld), table) +
-            std::string(u8" は辞書の文字コードで表せないので、何も取り込みませんでした"_sjis));
+      // Refused by the save's own rule, before the save would refuse the
+      // whole dictionary: an emoji in a Shift_JIS or EUC-JP file.
+      for (std::int32_t i = 0; i < other.entries.count(); ++i) {
+        const std::string_view line = other.entries.line(i);
+        const std::size_t unheld = dict::EncodeFileText(std::string(line), saved, table).unheldAt;
+        if (unheld != dict::kNoPosition) {
+          throw yomiku::platform::EConvertError(
+              yomiku::platform::FormatMessage(u8"ファイル %s の読み"_sjis, shown) +
+              bracketed(dict::ReadingOf(line), u8"の "_sjis) +
+              dict::DescribeCharacter(line.substr(unheld), table) +
+              std::string(u8" は辞書の文字コードで表せないので、何も取り込みませんでした"_sjis));
+        }
       }
-    }
-    services.runLongWork(this, working,
-                         [&] { merged = dict::MergeEntries(*dictList, {&other.entries}); });
+      merged = dict::MergeEntries(*dictList, {&other.entries});
+    });
   } catch (const std::length_error&) {
     throw yomiku::platform::EConvertError(
         yomiku::platform::FormatMessage(u8"ファイル %s は大きすぎて取り込めません"_sjis, shown));

@@ -2,6 +2,7 @@
 // and shown from its first entry.
 #include <QLabel>
 #include <QLineEdit>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -26,7 +27,10 @@ void TmainForm::FileOpenMenuItemClick() {
 void TmainForm::LoadDictionaryFile(const std::filesystem::path& file,
                                    PreloadedDictionary* preloaded) {
   DebugOut(u8"ファイル読み込み中"_sjis);
-  const yomiku::platform::BusyCursor busy(services);
+  // Ended before the notice of a text cut at a NUL, which the progress box
+  // would otherwise stand behind.
+  std::optional<yomiku::platform::BusyCursor> busy;
+  busy.emplace(services);
 
   // Reading and loading each run as long work, so that the window repaints
   // meanwhile; the pane shows the read's end as soon as it is over. A
@@ -92,6 +96,7 @@ void TmainForm::LoadDictionaryFile(const std::filesystem::path& file,
   topIndex = 0;
   ShowPage();
   DictionaryLoaded();
+  busy.reset();
   if (loaded.text.notLoaded > 0) {
     services.information(
         this, yomiku::platform::ToQString(yomiku::dictionary::NotLoadedMessage(loaded.text)));

@@ -27,7 +27,8 @@ struct Seen {
   int ticks = 0;
 };
 
-Seen Watch(QWidget& window, std::chrono::milliseconds workTime) {
+Seen Watch(QWidget& window, std::chrono::milliseconds workTime, ProgressSpell* spell = nullptr,
+           const QString& text = QStringLiteral("loading")) {
   Seen seen;
   QTimer tick;
   QObject::connect(&tick, &QTimer::timeout, [&] {
@@ -41,9 +42,17 @@ Seen Watch(QWidget& window, std::chrono::milliseconds workTime) {
     }
   });
   tick.start(50);
-  RunWithProgress(&window, QStringLiteral("yomiku"), QStringLiteral("loading"),
-                  [&] { std::this_thread::sleep_for(workTime); });
+  RunWithProgress(
+      &window, QStringLiteral("yomiku"), text, [&] { std::this_thread::sleep_for(workTime); },
+      spell);
   return seen;
+}
+
+bool AnyBoxVisible(QWidget& window) {
+  for (QProgressDialog* box : window.findChildren<QProgressDialog*>()) {
+    if (box->isVisible()) return true;
+  }
+  return false;
 }
 
 TEST(RunWithProgress, ShowsTheBoxOnlyForWorkPastASecondAndKeepsTheWindowRunning) {
@@ -60,9 +69,27 @@ TEST(RunWithProgress, ShowsTheBoxOnlyForWorkPastASecondAndKeepsTheWindowRunning)
   EXPECT_EQ(slow.boxTitle, QStringLiteral("yomiku"));
   EXPECT_GE(slow.ticks, 10);
   // Gone once the work is done.
-  for (QProgressDialog* box : window.findChildren<QProgressDialog*>()) {
-    EXPECT_FALSE(box->isVisible());
+  EXPECT_FALSE(AnyBoxVisible(window));
+}
+
+// A load reads, then makes its list: two works of one command, whose second
+// counts from the first's start, and whose box stays up from the one to the
+// next and goes with the command.
+TEST(RunWithProgress, TheWorksOfOneSpellShareTheirSecondAndTheirBox) {
+  QWidget window;
+  window.show();
+  {
+    ProgressSpell spell;
+    EXPECT_FALSE(Watch(window, 600ms, &spell).boxShown);
+    const Seen second = Watch(window, 700ms, &spell, QStringLiteral("merging"));
+    EXPECT_TRUE(second.boxShown);
+    EXPECT_EQ(second.boxText, QStringLiteral("merging"));
+    EXPECT_TRUE(AnyBoxVisible(window));
+    const Seen third = Watch(window, 100ms, &spell, QStringLiteral("saving"));
+    EXPECT_TRUE(third.boxShown);
+    EXPECT_EQ(third.boxText, QStringLiteral("saving"));
   }
+  EXPECT_FALSE(AnyBoxVisible(window));
 }
 
 TEST(RunWithProgress, GivesTheCallerWhatTheWorkThrew) {
