@@ -38,9 +38,10 @@ unsigned CoreCap() {
 }
 
 // How long a waiting thread watches for what it waits for before it sleeps:
-// a load runs a dozen jobs a few microseconds apart, and waking a sleeping
-// thread takes longer than that.
-constexpr auto kWatch = std::chrono::microseconds(60);
+// a load runs a dozen jobs within a few milliseconds, and a thread woken from
+// its sleep may take a millisecond to come back on a busy machine, as may one
+// that gave its core away.
+constexpr auto kWatch = std::chrono::milliseconds(1);
 
 void Relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -53,13 +54,13 @@ void Relax() {
 // Whether ready() came true within kWatch.
 template <typename Ready>
 bool Watch(const Ready& ready) {
-  const Clock::time_point until = Clock::now() + kWatch;
+  const Clock::time_point start = Clock::now();
   for (;;) {
     for (int k = 0; k < 32; ++k) {
       if (ready()) return true;
       Relax();
     }
-    if (Clock::now() >= until) return ready();
+    if (Clock::now() - start >= kWatch) return ready();
   }
 }
 
