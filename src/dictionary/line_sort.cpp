@@ -91,6 +91,241 @@ void SortGroup(const char* arena, const std::vector<LineSpan>& spans, Keyed* beg
   }
 }
 
+// A list whose ascending runs hold this many lines on average is merged from
+// them: a file saved in groups of one reading length (as the editor and
+// Debian's migemo-dict save it) is a few dozen sorted runs, which a merge
+// puts together in a few comparisons a line.
+constexpr std::size_t kLinesPerRun = 64;
+// Lines for each part of the merge, and parts for each thread, so that a
+// thread whose part came out large is not the last one running.
+constexpr std::size_t kLinesPerMergePart = 1 << 12;
+constexpr unsigned kMergePartsPerThread = 4;
+// Lines drawn from the list for each part to find the parts' bounds.
+constexpr std::size_t kSamplesPerPart = 8;
+
+// each(k) for k in [0, count), taken in turn on threads threads.
+template <typename Do>
+void EachOnThreads(unsigned threads, std::size_t count, const Do& each) {
+  std::atomic<std::size_t> next{0};
+  OnThreads(static_cast<unsigned>(std::min<std::size_t>(threads, count)), [&](unsigned) {
+    for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) each(k);
+  });
+}
+
+bool LineLess(const char* arena, LineSpan x, LineSpan y) {
+  return CompareLines({arena + x.offset, x.size}, {arena + y.offset, y.size}) < 0;
+}
+
+// The starts of the ascending runs of spans (each line not below the one
+// before it), the first at 0; empty when there are more than most of them.
+std::vector<std::uint32_t> RunStarts(const char* arena, const std::vector<LineSpan>& spans,
+                                     std::size_t most, unsigned threads) {
+  const std::size_t n = spans.size();
+  std::vector<std::vector<std::uint32_t>> descents(threads);
+  std::atomic<bool> tooMany{false};
+  OnThreads(threads, [&](unsigned t) {
+    const std::size_t begin = std::max<std::size_t>(1, n * t / threads);
+    const std::size_t end = n * (t + 1) / threads;
+    // A share of the list may hold its share of the runs.
+    const std::size_t mostHere = most * (end - begin) / n + 1;
+    std::vector<std::uint32_t>& found = descents[t];
+    std::uint64_t before = Prefix(arena, spans[begin - 1]);
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::uint64_t key = Prefix(arena, spans[i]);
+      if (key < before || (key == before && LineLess(arena, spans[i], spans[i - 1]))) {
+        found.push_back(static_cast<std::uint32_t>(i));
+        if (found.size() > mostHere) {
+          tooMany.store(true, std::memory_order_relaxed);
+          return;
+        }
+        if ((found.size() & 63) == 0 && tooMany.load(std::memory_order_relaxed)) return;
+      }
+      before = key;
+    }
+  });
+  std::vector<std::uint32_t> starts;
+  if (tooMany.load()) return starts;
+  std::size_t count = 1;
+  for (const auto& found : descents) count += found.size();
+  if (count > most) return starts;
+  starts.reserve(count);
+  starts.push_back(0);
+  for (const auto& found : descents) starts.insert(starts.end(), found.begin(), found.end());
+  return starts;
+}
+
+// Whether x's bytes from depth on come before y's, the bytes before being
+// the same: eight at a time, as Prefix reads them.
+bool LessFrom(const char* arena, LineSpan x, LineSpan y, std::uint32_t depth) {
+  for (;; depth += 8) {
+    const std::uint64_t a = Prefix(arena, x, depth);
+    const std::uint64_t b = Prefix(arena, y, depth);
+    if (a != b) return a < b;
+    // Both keys padded: a line that ends here is a prefix of the other.
+    if (x.size <= depth + 8 || y.size <= depth + 8) {
+      return CompareLines({arena + x.offset + depth, x.size - std::min(x.size, depth)},
+                          {arena + y.offset + depth, y.size - std::min(y.size, depth)}) < 0;
+    }
+  }
+}
+
+constexpr std::uint32_t kMergeAhead = 6;
+
+// Merges the sorted ranges [from[k], to[k]) of spans into out, a tournament
+// of losers: each line taken costs one comparison for each level of the tree
+// on the way from its range to the top, of the lines' first sixteen bytes,
+// held beside the tree, and rarely more.
+void MergeRanges(const char* arena, const LineSpan* spans, const std::uint32_t* from,
+                 const std::uint32_t* to, std::size_t ranges, LineSpan* out) {
+  struct Range {
+    std::uint32_t at, end;
+  };
+  std::vector<Range> live;
+  for (std::size_t k = 0; k < ranges; ++k) {
+    if (from[k] < to[k]) live.push_back({from[k], to[k]});
+  }
+  if (live.empty()) return;
+  if (live.size() == 1) {
+    std::copy(spans + live[0].at, spans + live[0].end, out);
+    return;
+  }
+  std::uint32_t leaves = 1;
+  while (leaves < live.size()) leaves *= 2;
+  live.resize(leaves, Range{0, 0});
+  // The first sixteen bytes of each range's next line; a range that has run
+  // out holds the largest key and loses every tie.
+  struct Key {
+    std::uint64_t high, low;
+  };
+  constexpr std::uint64_t kSpent = ~std::uint64_t{0};
+  std::vector<Key> keys(leaves);
+  const auto load = [&](std::uint32_t leaf) {
+    const Range r = live.data()[leaf];
+    Key& k = keys.data()[leaf];
+    if (r.at == r.end) {
+      k = {kSpent, kSpent};
+    } else {
+      k = {Prefix(arena, spans[r.at]), Prefix(arena, spans[r.at], 8)};
+      // The run's lines a few ahead, for when they are next.
+      if (r.at + kMergeAhead < r.end) __builtin_prefetch(arena + spans[r.at + kMergeAhead].offset);
+    }
+  };
+  for (std::uint32_t k = 0; k < leaves; ++k) load(k);
+  // Whether leaf a's line comes before leaf b's.
+  const Key* const key = keys.data();
+  Range* const range = live.data();
+  const auto before = [&](std::uint32_t a, std::uint32_t b) -> bool {
+    const Key x = key[a];
+    const Key y = key[b];
+    if (x.high != y.high || x.low != y.low) [[likely]] {
+      return (x.high < y.high) | ((x.high == y.high) & (x.low < y.low));
+    }
+    const Range& p = range[a];
+    const Range& q = range[b];
+    if (p.at == p.end) return false;
+    if (q.at == q.end) return true;
+    const LineSpan xs = spans[p.at];
+    const LineSpan ys = spans[q.at];
+    // A line that ends within the keys has its zero padding there, where
+    // the other may have NULs: only whole lines tell them apart.
+    if (xs.size <= 16 || ys.size <= 16) return LineLess(arena, xs, ys);
+    return LessFrom(arena, xs, ys, 16);
+  };
+  // Node i's children are 2i and 2i + 1, leaf k stands at leaves + k; each
+  // inner node keeps the loser of its match.
+  std::vector<std::uint32_t> losers(leaves);
+  std::uint32_t* const tree = losers.data();
+  std::uint32_t top;
+  {
+    std::vector<std::uint32_t> winners(2 * std::size_t{leaves});
+    for (std::uint32_t k = 0; k < leaves; ++k) winners[leaves + k] = k;
+    for (std::uint32_t i = leaves - 1; i >= 1; --i) {
+      const std::uint32_t a = winners[2 * i];
+      const std::uint32_t b = winners[2 * i + 1];
+      const bool aWins = before(a, b);
+      winners[i] = aWins ? a : b;
+      tree[i] = aWins ? b : a;
+    }
+    top = winners[1];
+  }
+  for (;;) {
+    Range& r = range[top];
+    if (r.at == r.end) break;  // the winner has run out: all have
+    *out++ = spans[r.at++];
+    load(top);
+    // The climb to the top without a branch, the climber's key in hand:
+    // which side wins is a coin toss to the predictor, and each match waits
+    // only for the one before.
+    std::uint64_t high = key[top].high;
+    std::uint64_t low = key[top].low;
+    for (std::uint32_t i = (leaves + top) / 2; i >= 1; i /= 2) {
+      const std::uint32_t other = tree[i];
+      const std::uint64_t otherHigh = key[other].high;
+      const std::uint64_t otherLow = key[other].low;
+      bool otherWins;
+      if (otherHigh != high || otherLow != low) [[likely]] {
+        otherWins = (otherHigh < high) | ((otherHigh == high) & (otherLow < low));
+      } else {
+        otherWins = before(other, top);
+      }
+      const std::uint64_t mask = std::uint64_t{0} - static_cast<std::uint64_t>(otherWins);
+      const std::uint32_t both = (other ^ top) & static_cast<std::uint32_t>(mask);
+      tree[i] = other ^ both;
+      top ^= both;
+      high ^= (otherHigh ^ high) & mask;
+      low ^= (otherLow ^ low) & mask;
+    }
+  }
+}
+
+// Sorts spans, whose ascending runs start at starts, by merging the runs:
+// the list is cut by lines drawn from it into parts that each take a piece
+// of every run, and the parts are merged on the threads.
+void MergeRuns(const char* arena, std::vector<LineSpan>& spans,
+               const std::vector<std::uint32_t>& starts, unsigned threads) {
+  const std::size_t n = spans.size();
+  const std::size_t runs = starts.size();
+  const std::size_t parts = std::clamp<std::size_t>(n / kLinesPerMergePart, 1,
+                                                    std::size_t{threads} * kMergePartsPerThread);
+  // The bounds between parts: lines drawn evenly from the list, sorted.
+  std::vector<std::uint32_t> samples(parts * kSamplesPerPart);
+  for (std::size_t j = 0; j < samples.size(); ++j) {
+    samples[j] = static_cast<std::uint32_t>(n * (2 * j + 1) / (2 * samples.size()));
+  }
+  std::sort(samples.begin(), samples.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return LineLess(arena, spans[a], spans[b]); });
+  // cuts[p * runs + k]: where part p starts in run k, the first line there
+  // not below part p's bound; so lines that compare equal stay in one part.
+  std::vector<std::uint32_t> cuts((parts + 1) * runs);
+  for (std::size_t k = 0; k < runs; ++k) {
+    cuts[k] = starts[k];
+    cuts[parts * runs + k] = k + 1 < runs ? starts[k + 1] : static_cast<std::uint32_t>(n);
+  }
+  EachOnThreads(threads, parts - 1, [&](std::size_t b) {
+    const std::size_t p = b + 1;
+    const LineSpan bound = spans[samples[p * kSamplesPerPart]];
+    for (std::size_t k = 0; k < runs; ++k) {
+      const LineSpan* first = spans.data() + cuts[k];
+      const LineSpan* last = spans.data() + cuts[parts * runs + k];
+      const LineSpan* at = std::lower_bound(
+          first, last, bound, [&](LineSpan x, LineSpan y) { return LineLess(arena, x, y); });
+      cuts[p * runs + k] = static_cast<std::uint32_t>(at - spans.data());
+    }
+  });
+  std::vector<std::size_t> outAt(parts + 1, 0);
+  for (std::size_t p = 0; p < parts; ++p) {
+    std::size_t lines = 0;
+    for (std::size_t k = 0; k < runs; ++k) lines += cuts[(p + 1) * runs + k] - cuts[p * runs + k];
+    outAt[p + 1] = outAt[p] + lines;
+  }
+  std::vector<LineSpan> merged(n);
+  EachOnThreads(threads, parts, [&](std::size_t p) {
+    MergeRanges(arena, spans.data(), cuts.data() + p * runs, cuts.data() + (p + 1) * runs, runs,
+                merged.data() + outAt[p]);
+  });
+  spans.swap(merged);
+}
+
 }  // namespace
 
 void SortLineSpans(const char* arena, std::vector<LineSpan>& spans, unsigned threads) {
@@ -105,6 +340,15 @@ void SortLineSpans(const char* arena, std::vector<LineSpan>& spans, unsigned thr
   const auto share = [n](unsigned t, unsigned of) {
     return std::pair{n * t / of, n * (t + 1) / of};
   };
+
+  if (n >= kLinesForCounting) {
+    const std::vector<std::uint32_t> starts = RunStarts(arena, spans, n / kLinesPerRun, threads);
+    if (starts.size() == 1) return;  // sorted already
+    if (!starts.empty()) {
+      MergeRuns(arena, spans, starts, threads);
+      return;
+    }
+  }
 
   std::vector<Keyed> keyed(n);
   if (n < kLinesForCounting) {

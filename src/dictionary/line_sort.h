@@ -16,7 +16,9 @@ struct LineSpan {
 // order (CompareLines), on threads threads, the caller's included; 0 means
 // as many as the list is large enough to keep busy, at most one for each
 // core. Lines that compare equal are identical, so the result is the one and
-// only order, whatever the threads.
+// only order, whatever the threads. A list of a few long sorted runs (a file
+// saved in groups of one reading length) is merged from its runs; any other
+// is put into buckets by its first two bytes and each bucket sorted.
 void SortLineSpans(const char* arena, std::vector<LineSpan>& spans, unsigned threads = 0);
 
 }  // namespace yomiku::dictionary

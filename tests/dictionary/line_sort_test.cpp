@@ -86,6 +86,37 @@ std::string RandomLines(std::size_t lines, std::uint32_t seed) {
   return text;
 }
 
+// The lines of text cut into runs pieces at random places, each piece
+// sorted: a list of sorted runs, as a file saved in groups of one reading
+// length is.
+std::string InSortedRuns(const std::string& text, std::size_t runs, std::uint32_t seed) {
+  const std::vector<LineSpan> spans = Spans(text);
+  Views lines = Lines(text, spans);
+  std::mt19937 random(seed);
+  std::vector<std::size_t> cuts{0, lines.size()};
+  for (std::size_t k = 1; k < runs; ++k) cuts.push_back(random() % lines.size());
+  std::sort(cuts.begin(), cuts.end());
+  const auto less = [](std::string_view a, std::string_view b) { return CompareLines(a, b) < 0; };
+  for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+    std::sort(lines.begin() + static_cast<std::ptrdiff_t>(cuts[k]),
+              lines.begin() + static_cast<std::ptrdiff_t>(cuts[k + 1]), less);
+  }
+  std::string joined;
+  for (const std::string_view line : lines) (joined += line) += '\n';
+  return joined;
+}
+
+// Each line of text after prefix.
+std::string Prefixed(const std::string& prefix, const std::string& text) {
+  std::string out;
+  for (std::size_t begin = 0; begin < text.size();) {
+    const std::size_t end = text.find('\n', begin);
+    (out += prefix).append(text, begin, end - begin + 1);
+    begin = end + 1;
+  }
+  return out;
+}
+
 void ExpectSorted(const std::string& text, unsigned threads, const char* what) {
   std::vector<LineSpan> spans = Spans(text);
   SortLineSpans(text.data(), spans, threads);
@@ -119,10 +150,48 @@ TEST(SortLineSpans, GivesTheStableSortsOrderWithAnyNumberOfThreads) {
   }
 }
 
+TEST(SortLineSpans, MergesSortedRunsIntoTheStableSortsOrder) {
+  // Lists of sorted runs are merged: the parts' bounds fall inside runs of
+  // equal lines and of lines that agree in their first sixteen bytes, a run
+  // may end where only the bytes past the first eight are lower, and a list
+  // of too many runs, or of one, is sorted as any other.
+  std::string copies;
+  for (int k = 0; k < 20'000; ++k) copies += "\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\t\x8A\xBF\n";
+  const struct {
+    const char* what;
+    std::string text;
+  } inputs[] = {
+      {"generated dictionary in 2 runs", InSortedRuns(GeneratedDictionary(30'000, 7), 2, 1)},
+      {"generated dictionary in 40 runs", InSortedRuns(GeneratedDictionary(30'000, 8), 40, 2)},
+      {"generated dictionary in 400 runs", InSortedRuns(GeneratedDictionary(30'000, 9), 400, 3)},
+      {"generated dictionary in 2,000 runs",
+       InSortedRuns(GeneratedDictionary(30'000, 10), 2'000, 4)},
+      {"random lines in 40 runs", InSortedRuns(RandomLines(30'000, 11), 40, 5)},
+      {"random lines in 400 runs", InSortedRuns(RandomLines(30'000, 12), 400, 6)},
+      {"one line 20,000 times and random lines, in 30 runs",
+       InSortedRuns(copies + RandomLines(10'000, 13), 30, 7)},
+      {"sorted random lines", InSortedRuns(RandomLines(30'000, 14), 1, 8)},
+      // Every line alike in its first 12 or 20 bytes: the runs end, and the
+      // merge decides, on the bytes past the keys.
+      {"random lines after 12 equal bytes, in 40 runs",
+       InSortedRuns(
+           Prefixed("\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0", RandomLines(30'000, 15)),
+           40, 9)},
+      {"random lines after 20 equal bytes, in 40 runs",
+       InSortedRuns(Prefixed(std::string(20, 'a'), RandomLines(30'000, 16)), 40, 10)},
+  };
+  for (const auto& input : inputs) {
+    for (const unsigned threads : {1u, 2u, 3u, 8u, 0u})
+      ExpectSorted(input.text, threads, input.what);
+  }
+}
+
 TEST(SortLineSpans, GivesTheStableSortsOrderOnListsLargeEnoughForEveryCore) {
   // Past the sizes at which the sort starts threads by itself.
   ExpectSorted(GeneratedDictionary(1'500'000, 3), 0, "generated dictionary");
   ExpectSorted(RandomLines(600'000, 4), 0, "random lines");
+  ExpectSorted(InSortedRuns(GeneratedDictionary(1'500'000, 5), 300, 6), 0,
+               "generated dictionary in 300 runs");
 }
 
 TEST(SortLineSpans, GivesTheStableSortsOrderOnTheRealDictionary) {
