@@ -24,7 +24,7 @@ std::string_view WordsOf(std::string_view line) {
 }
 
 // Lines for each thread of the first scan.
-constexpr std::int32_t kLinesPerScanThread = 1 << 15;
+constexpr std::int32_t kLinesPerScanThread = 1 << 13;
 
 // Whether the pass has something to do at line next: the line before it is
 // blank (and goes), next has its reading (and joins it), or next's reading
