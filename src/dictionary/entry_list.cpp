@@ -112,8 +112,8 @@ void EntryList::setText(std::string_view text) {
 namespace {
 
 // Bytes of text for each thread of the split: a thread must save more than it
-// costs to start.
-constexpr std::size_t kBytesPerSplitThread = std::size_t{1} << 20;
+// costs to hand it its share.
+constexpr std::size_t kBytesPerSplitThread = std::size_t{1} << 18;
 
 // The first line start at or after at: at itself when a line ends right
 // before it, else the place after the next line end (CR LF counting as one).
@@ -126,8 +126,9 @@ std::size_t LineStartFrom(std::string_view text, std::size_t at) {
 }
 
 // The line ends in [begin, end), which starts at a line start and ends at one
-// or at the text's end: every CR, and every LF not right after a CR.
-std::size_t CountLineEnds(const char* begin, const char* end) {
+// or at the text's end: every CR, and every LF not right after a CR. Sets
+// *nul when the bytes hold a NUL, and may stop counting then.
+std::size_t CountLineEnds(const char* begin, const char* end, bool* nul) {
   std::size_t ends = 0;
   const char* p = begin;
   char before = '\0';
@@ -141,14 +142,20 @@ std::size_t CountLineEnds(const char* begin, const char* end) {
   __m128i crsBefore = zero;  // the CRs of the block before
   while (end - p >= 16) {
     __m128i counts = zero;
+    __m128i nuls = zero;
     for (int k = 0; k < 255 && end - p >= 16; ++k, p += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      nuls = _mm_or_si128(nuls, _mm_cmpeq_epi8(v, zero));
       const __m128i crs = _mm_cmpeq_epi8(v, cr);
       // A CR in the byte before each byte, the block before's last included.
       const __m128i afterCr = _mm_or_si128(_mm_slli_si128(crs, 1), _mm_srli_si128(crsBefore, 15));
       const __m128i lfs = _mm_andnot_si128(afterCr, _mm_cmpeq_epi8(v, lf));
       counts = _mm_sub_epi8(counts, _mm_or_si128(crs, lfs));
       crsBefore = crs;
+    }
+    if (_mm_movemask_epi8(nuls) != 0) {
+      *nul = true;
+      return 0;
     }
     const __m128i sums = _mm_sad_epu8(counts, zero);
     ends += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
@@ -158,6 +165,10 @@ std::size_t CountLineEnds(const char* begin, const char* end) {
 #endif
   for (; p < end; ++p) {
     const char c = *p;
+    if (c == '\0') {
+      *nul = true;
+      return 0;
+    }
     ends +=
         static_cast<std::size_t>(c == '\r') + static_cast<std::size_t>(c == '\n' && before != '\r');
     before = c;
@@ -201,33 +212,48 @@ LineSpan* SplitLines(const char* base, const char* begin, const char* end, LineS
 }  // namespace
 
 void EntryList::adoptText(std::string&& text) {
-  if (const void* nul = std::memchr(text.data(), 0, text.size())) {
-    text.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
-  }
+  // The first NUL ends the text; the count of line ends finds it.
+  const auto cutAtNul = [&] {
+    if (const void* nul = std::memchr(text.data(), 0, text.size())) {
+      text.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+    }
+  };
+  if (text.size() > kMaxBytes) cutAtNul();
   if (text.size() > kMaxBytes) throw std::length_error("entry list too large");
 
   // Each thread splits a share of the text that starts at a line start: it
   // counts its lines first, so that the table is allocated once and every
   // share knows where its spans go.
+  unsigned threads;
+  std::vector<std::size_t> starts, lines;
+  for (;;) {
+    const std::string_view all(text);
+    threads = WorkThreads(all.size(), kBytesPerSplitThread);
+    starts.assign(threads + 1, 0);
+    for (unsigned t = 1; t < threads; ++t) starts[t] = LineStartFrom(all, all.size() * t / threads);
+    starts[threads] = all.size();
+    lines.assign(threads + 1, 0);
+    std::vector<char> nuls(threads, 0);
+    OnThreads(threads, [&](unsigned t) {
+      const char* begin = all.data() + starts[t];
+      const char* end = all.data() + starts[t + 1];
+      // The last line of the text may have no line end.
+      const bool unended = t + 1 == threads && end > begin && end[-1] != '\n' && end[-1] != '\r';
+      bool nul = false;
+      const std::size_t ends = CountLineEnds(begin, end, &nul);
+      lines[t + 1] = ends + (unended ? 1 : 0);
+      nuls[t] = nul ? 1 : 0;
+    });
+    if (std::find(nuls.begin(), nuls.end(), 1) == nuls.end()) break;
+    cutAtNul();
+  }
   const std::string_view all(text);
-  const unsigned threads = WorkThreads(all.size(), kBytesPerSplitThread);
-  std::vector<std::size_t> starts(threads + 1);
-  for (unsigned t = 1; t < threads; ++t) starts[t] = LineStartFrom(all, all.size() * t / threads);
-  starts[threads] = all.size();
-  std::vector<std::size_t> lines(threads + 1);
-  OnThreads(threads, [&](unsigned t) {
-    const char* begin = all.data() + starts[t];
-    const char* end = all.data() + starts[t + 1];
-    // The last line of the text may have no line end.
-    const bool unended = t + 1 == threads && end > begin && end[-1] != '\n' && end[-1] != '\r';
-    lines[t + 1] = CountLineEnds(begin, end) + (unended ? 1 : 0);
-  });
   for (unsigned t = 0; t < threads; ++t) lines[t + 1] += lines[t];
   // Indices are 32-bit signed, as the rest of the program counts lines.
   if (lines[threads] >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     throw std::length_error("entry list too large");
   }
-  std::vector<Span> spans(lines[threads]);
+  SpanTable spans(lines[threads]);
   // The text itself becomes the arena; the line ends stay in it unused.
   std::vector<std::size_t> lineBytes(threads);
   OnThreads(threads, [&](unsigned t) {

@@ -63,7 +63,7 @@ class EntryList {
   std::string_view view(Span s) const { return {arena_.data() + s.offset, s.size}; }
 
   std::string arena_;
-  std::vector<Span> spans_;
+  SpanTable spans_;
   std::size_t garbage_ = 0;  // arena bytes no line refers to any more
   bool modified_ = false;
 };

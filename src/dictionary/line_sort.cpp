@@ -65,7 +65,7 @@ constexpr int kKeyLevels = 4;
 // and whose lines agree before depth. Lines whose keys agree are sorted by
 // their next eight bytes, read from the arena once each, instead of by
 // comparisons that would each read two lines there.
-void SortGroup(const char* arena, const std::vector<LineSpan>& spans, Keyed* begin, Keyed* end,
+void SortGroup(const char* arena, const SpanTable& spans, Keyed* begin, Keyed* end,
                std::uint32_t depth, int level) {
   std::sort(begin, end, [](const Keyed& a, const Keyed& b) { return a.key() < b.key(); });
   for (Keyed* run = begin; run < end;) {
@@ -118,8 +118,8 @@ bool LineLess(const char* arena, LineSpan x, LineSpan y) {
 
 // The starts of the ascending runs of spans (each line not below the one
 // before it), the first at 0; empty when there are more than most of them.
-std::vector<std::uint32_t> RunStarts(const char* arena, const std::vector<LineSpan>& spans,
-                                     std::size_t most, unsigned threads) {
+std::vector<std::uint32_t> RunStarts(const char* arena, const SpanTable& spans, std::size_t most,
+                                     unsigned threads) {
   const std::size_t n = spans.size();
   std::vector<std::vector<std::uint32_t>> descents(threads);
   std::atomic<bool> tooMany{false};
@@ -281,8 +281,8 @@ void MergeRanges(const char* arena, const LineSpan* spans, const std::uint32_t* 
 // Sorts spans, whose ascending runs start at starts, by merging the runs:
 // the list is cut by lines drawn from it into parts that each take a piece
 // of every run, and the parts are merged on the threads.
-void MergeRuns(const char* arena, std::vector<LineSpan>& spans,
-               const std::vector<std::uint32_t>& starts, unsigned threads) {
+void MergeRuns(const char* arena, SpanTable& spans, const std::vector<std::uint32_t>& starts,
+               unsigned threads) {
   const std::size_t n = spans.size();
   const std::size_t runs = starts.size();
   const std::size_t parts = std::clamp<std::size_t>(n / kLinesPerMergePart, 1,
@@ -318,7 +318,7 @@ void MergeRuns(const char* arena, std::vector<LineSpan>& spans,
     for (std::size_t k = 0; k < runs; ++k) lines += cuts[(p + 1) * runs + k] - cuts[p * runs + k];
     outAt[p + 1] = outAt[p] + lines;
   }
-  std::vector<LineSpan> merged(n);
+  SpanTable merged(n);
   EachOnThreads(threads, parts, [&](std::size_t p) {
     MergeRanges(arena, spans.data(), cuts.data() + p * runs, cuts.data() + (p + 1) * runs, runs,
                 merged.data() + outAt[p]);
@@ -328,7 +328,7 @@ void MergeRuns(const char* arena, std::vector<LineSpan>& spans,
 
 }  // namespace
 
-void SortLineSpans(const char* arena, std::vector<LineSpan>& spans, unsigned threads) {
+void SortLineSpans(const char* arena, SpanTable& spans, unsigned threads) {
   const std::size_t n = spans.size();
   if (n < 2) return;
   // Threads for the counting pass and for the rest.
@@ -350,7 +350,7 @@ void SortLineSpans(const char* arena, std::vector<LineSpan>& spans, unsigned thr
     }
   }
 
-  std::vector<Keyed> keyed(n);
+  std::vector<Keyed, FillLaterAllocator<Keyed>> keyed(n);
   if (n < kLinesForCounting) {
     // The counting pass walks a table of 65,536 buckets, which costs more
     // than sorting a short list outright.

@@ -36,32 +36,60 @@ TEST(EntryListSetText, SplitsAtEveryLineEnd) {
   }
 }
 
+// Short lines with every kind of line end, about size bytes of them.
+std::string ShortLines(std::size_t size, std::uint32_t seed) {
+  const char* const ends[] = {"\n", "\r", "\r\n", "\n\r", "\r\r\n", "\n\n"};
+  std::mt19937 random(seed);
+  std::string text;
+  while (text.size() < size) {
+    text.append(random() % 6, static_cast<char>('a' + random() % 26));
+    text += ends[random() % std::size(ends)];
+  }
+  return text;
+}
+
+// The lines of text split one at a time, as the rule says.
+std::vector<std::string> OneLineAtATime(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] != '\n' && text[k] != '\r') continue;
+    lines.push_back(text.substr(start, k - start));
+    if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') ++k;
+    start = k + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
 // A text of several MiB is split on several threads, each from a line start
 // it finds itself; short lines with every kind of line end put a share's
 // edge next to each of them, a CR LF included, whatever the thread count.
 TEST(EntryListSetText, LargeTextSplitsAsOneLineAtATime) {
-  const char* const ends[] = {"\n", "\r", "\r\n", "\n\r", "\r\r\n", "\n\n"};
-  std::mt19937 random(11);
   for (const std::size_t target : {std::size_t{3} << 20, (std::size_t{7} << 20) + 5}) {
-    std::string text;
-    while (text.size() < target) {
-      text.append(random() % 6, static_cast<char>('a' + random() % 26));
-      text += ends[random() % std::size(ends)];
-    }
+    std::string text = ShortLines(target, 11);
     if (target % 2 == 1) text += "last line without an end";
-    // One line at a time, as the rule says.
-    std::vector<std::string> expected;
-    std::size_t start = 0;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-      if (text[k] != '\n' && text[k] != '\r') continue;
-      expected.push_back(text.substr(start, k - start));
-      if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') ++k;
-      start = k + 1;
-    }
-    if (start < text.size()) expected.push_back(text.substr(start));
     EntryList list;
     list.setText(text);
-    ASSERT_EQ(LinesOf(list), expected);
+    ASSERT_EQ(LinesOf(list), OneLineAtATime(text));
+  }
+}
+
+// The threads that count the line ends find the first NUL too: wherever it
+// stands (the first byte, within a block of sixteen, in a later share, in
+// the bytes after the last whole block), the text ends there, and a later
+// NUL in an earlier-finished share does not move the end.
+TEST(EntryListAdoptText, LargeTextEndsAtItsFirstNul) {
+  const std::string lines = ShortLines(std::size_t{3} << 20, 12);
+  const std::size_t size = lines.size();
+  const std::vector<std::vector<std::size_t>> nuls = {
+      {0}, {17}, {size / 2 + 5}, {size - 3}, {size - 1}, {size / 3, 2 * size / 3}};
+  for (const std::vector<std::size_t>& at : nuls) {
+    std::string text = lines;
+    for (const std::size_t k : at) text[k] = '\0';
+    EntryList list;
+    list.adoptText(std::string(text));
+    ASSERT_EQ(LinesOf(list), OneLineAtATime(text.substr(0, at.front()))) << "NUL at " << at.front();
   }
 }
 

@@ -23,8 +23,8 @@ namespace {
 using Views = std::vector<std::string_view>;
 
 // The lines of text, split at LF, in text's own storage.
-std::vector<LineSpan> Spans(const std::string& text) {
-  std::vector<LineSpan> spans;
+SpanTable Spans(const std::string& text) {
+  SpanTable spans;
   std::size_t begin = 0;
   while (begin < text.size()) {
     std::size_t end = text.find('\n', begin);
@@ -35,7 +35,7 @@ std::vector<LineSpan> Spans(const std::string& text) {
   return spans;
 }
 
-Views Lines(const std::string& text, const std::vector<LineSpan>& spans) {
+Views Lines(const std::string& text, const SpanTable& spans) {
   Views lines;
   for (const LineSpan s : spans) lines.emplace_back(text.data() + s.offset, s.size);
   return lines;
@@ -90,7 +90,7 @@ std::string RandomLines(std::size_t lines, std::uint32_t seed) {
 // sorted: a list of sorted runs, as a file saved in groups of one reading
 // length is.
 std::string InSortedRuns(const std::string& text, std::size_t runs, std::uint32_t seed) {
-  const std::vector<LineSpan> spans = Spans(text);
+  const SpanTable spans = Spans(text);
   Views lines = Lines(text, spans);
   std::mt19937 random(seed);
   std::vector<std::size_t> cuts{0, lines.size()};
@@ -118,7 +118,7 @@ std::string Prefixed(const std::string& prefix, const std::string& text) {
 }
 
 void ExpectSorted(const std::string& text, unsigned threads, const char* what) {
-  std::vector<LineSpan> spans = Spans(text);
+  SpanTable spans = Spans(text);
   SortLineSpans(text.data(), spans, threads);
   const Views sorted = Lines(text, spans);
   // EXPECT_EQ would print a million lines.
