@@ -127,6 +127,9 @@ std::string Utf8ToSjisOwned(std::string&& text) {
 std::string EucToSjisOwned(std::string&& text) {
   return jc::EucToSjisInPlace(std::move(text));
 }
+std::string JisToSjisOwned(std::string&& text) {
+  return jc::JisToSjisInPlace(std::move(text));
+}
 std::string SjisToUtf8View(std::string_view text) {
   return yomiku::dictionary::SjisToUtf8Text(text, yomiku::dictionary::CharTable()).bytes;
 }
@@ -272,15 +275,16 @@ std::vector<std::string> RegisterReal() {
     // The same into a LargeBuffer of room(the text's size).
     void (*into)(std::string_view, std::string&) = nullptr;
     std::size_t (*room)(std::size_t) = nullptr;
-  } jobs[] = {{"EucToSjis", jc::ccEuc, jc::EucToSjis, "EUC-JP", "SHIFT_JIS", false, EucToSjisOwned},
-              {"SjisToEuc", jc::ccEuc, jc::SjisToEuc, "SHIFT_JIS", "EUC-JP", true, nullptr,
-               SjisToEucInto, jc::SjisToEucRoom},
-              {"JisToSjis", jc::ccJis, jc::JisToSjis, "ISO-2022-JP", "SHIFT_JIS", false},
-              {"SjisToJis", jc::ccJis, jc::SjisToJis, "SHIFT_JIS", "ISO-2022-JP", true},
-              // nkf's forms, which CP932 takes and SHIFT_JIS does not.
-              {"Utf8ToSjis", jc::ccUtf8, Utf8ToSjisView, "UTF-8", "CP932", false, Utf8ToSjisOwned},
-              {"SjisToUtf8", jc::ccUtf8, SjisToUtf8View, "CP932", "UTF-8", true, nullptr,
-               SjisToUtf8Into, yomiku::dictionary::SjisToUtf8Room}};
+  } jobs[] = {
+      {"EucToSjis", jc::ccEuc, jc::EucToSjis, "EUC-JP", "SHIFT_JIS", false, EucToSjisOwned},
+      {"SjisToEuc", jc::ccEuc, jc::SjisToEuc, "SHIFT_JIS", "EUC-JP", true, nullptr, SjisToEucInto,
+       jc::SjisToEucRoom},
+      {"JisToSjis", jc::ccJis, jc::JisToSjis, "ISO-2022-JP", "SHIFT_JIS", false, JisToSjisOwned},
+      {"SjisToJis", jc::ccJis, jc::SjisToJis, "SHIFT_JIS", "ISO-2022-JP", true},
+      // nkf's forms, which CP932 takes and SHIFT_JIS does not.
+      {"Utf8ToSjis", jc::ccUtf8, Utf8ToSjisView, "UTF-8", "CP932", false, Utf8ToSjisOwned},
+      {"SjisToUtf8", jc::ccUtf8, SjisToUtf8View, "CP932", "UTF-8", true, nullptr, SjisToUtf8Into,
+       yomiku::dictionary::SjisToUtf8Room}};
   std::vector<std::string> sizes;
   const auto real = yomiku::bench::RealDictionaries();
   RealTexts().reserve(real.size());
@@ -348,6 +352,7 @@ int main(int argc, char** argv) {
              {"SjisToEuc", "SjisToEuc"},
              {"SjisToEucHuge", "SjisToEuc"},
              {"JisToSjis", "JisToSjis"},
+             {"JisToSjisInPlace", "JisToSjis"},
              {"SjisToJis", "SjisToJis"},
              {"Utf8ToSjis", "Utf8ToSjis"},
              {"Utf8ToSjisInPlace", "Utf8ToSjis"},

@@ -82,6 +82,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Check(jisToEuc == jc::reference::JisToEuc(text));
   Check(jisToSjis == jc::reference::JisToSjis(text));
+  Check(jc::JisToSjisInPlace(std::string(text)) == jisToSjis);
+  Check(jc::EucToSjisInPlace(std::string(text)) == eucToSjis);
+  // A load converts a JIS file's shares on their own where the share before
+  // ends in one-byte mode: cut after each line break in turn.
+  for (std::size_t cut = text.find('\n'); cut != text.npos; cut = text.find('\n', cut + 1)) {
+    const std::string_view first = text.substr(0, cut + 1);
+    if (jc::JisEndsInOneByteMode(first)) {
+      Check(jc::JisToSjis(first) + jc::JisToSjis(text.substr(cut + 1)) == jisToSjis);
+    }
+  }
   Check(eucToJis == jc::reference::EucToJis(text));
   Check(sjisToJis == jc::reference::SjisToJis(text));
   Check(eucToSjis == jc::reference::EucToSjis(text));

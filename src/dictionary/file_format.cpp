@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,23 @@ namespace jc = yomiku::jconvert;
 namespace {
 
 constexpr std::size_t kBytesPerWholeThread = 256 * 1024;
+constexpr std::size_t kBytesPerConvertThread = 256 * 1024;
+
+// Where the text's shares begin: after the first LF from each thread's even
+// share on; cuts[0] is 0 and the last the text's size.
+std::vector<std::size_t> ShareCuts(std::string_view text, unsigned threads) {
+  std::vector<std::size_t> cuts(threads + 1, text.size());
+  cuts[0] = 0;
+  for (unsigned t = 1; t < threads; ++t) {
+    const std::size_t lf = text.find('\n', std::max(cuts[t - 1], text.size() / threads * t));
+    cuts[t] = lf == std::string_view::npos ? text.size() : lf + 1;
+  }
+  return cuts;
+}
+
+std::string_view Share(std::string_view text, const std::vector<std::size_t>& cuts, unsigned t) {
+  return text.substr(cuts[t], cuts[t + 1] - cuts[t]);
+}
 
 // ReadsWhole on shares of the text, each on a core. A line break ends no
 // character of either code, so in a whole text both readings stand between
@@ -28,17 +46,79 @@ constexpr std::size_t kBytesPerWholeThread = 256 * 1024;
 bool ReadsWholeOnCores(std::string_view text, std::int32_t code) {
   const unsigned threads = WorkThreads(text.size(), kBytesPerWholeThread);
   if (threads == 1) return jc::ReadsWhole(text, code);
-  std::vector<std::size_t> cuts(threads + 1, text.size());
-  cuts[0] = 0;
-  for (unsigned t = 1; t < threads; ++t) {
-    const std::size_t lf = text.find('\n', std::max(cuts[t - 1], text.size() / threads * t));
-    cuts[t] = lf == std::string_view::npos ? text.size() : lf + 1;
-  }
+  const std::vector<std::size_t> cuts = ShareCuts(text, threads);
   std::vector<unsigned char> whole(threads, 0);
-  OnThreads(threads, [&](unsigned t) {
-    whole[t] = jc::ReadsWhole(text.substr(cuts[t], cuts[t + 1] - cuts[t]), code) ? 1 : 0;
-  });
+  OnThreads(threads,
+            [&](unsigned t) { whole[t] = jc::ReadsWhole(Share(text, cuts, t), code) ? 1 : 0; });
   return std::find(whole.begin(), whole.end(), 0) == whole.end();
+}
+
+// Whether test(share) holds for every share, each tested on a core; the last
+// share is tested only when testLast.
+template <typename Test>
+bool AllSharesOnCores(std::string_view text, const std::vector<std::size_t>& cuts, bool testLast,
+                      const Test& test) {
+  const auto shares = static_cast<unsigned>(cuts.size() - 1);
+  std::vector<unsigned char> holds(shares, 1);
+  OnThreads(testLast ? shares : shares - 1,
+            [&](unsigned t) { holds[t] = test(Share(text, cuts, t)) ? 1 : 0; });
+  return std::find(holds.begin(), holds.end(), 0) == holds.end();
+}
+
+// Converts each share in its own bytes on a core, convert(bytes, size)
+// returning its length, which is never more than its size (the last share's
+// may be, into room the caller made after the text), and moves the converted
+// shares together.
+template <typename Convert>
+void ConvertSharesOnCores(std::string& text, const std::vector<std::size_t>& cuts,
+                          const Convert& convert) {
+  const auto shares = static_cast<unsigned>(cuts.size() - 1);
+  std::vector<std::size_t> lengths(shares, 0);
+  OnThreads(shares, [&](unsigned t) {
+    lengths[t] = convert(text.data() + cuts[t], cuts[t + 1] - cuts[t]);
+  });
+  std::size_t at = lengths[0];
+  for (unsigned t = 1; t < shares; ++t) {
+    std::memmove(text.data() + at, text.data() + cuts[t], lengths[t]);
+    at += lengths[t];
+  }
+  text.resize(at);
+}
+
+// EUC-JP without 0x8F characters converts in shares cut after line breaks:
+// an LF is a character of its own, so each share reads alone as it reads in
+// the text. A text with them goes through the table, whole.
+std::string EucToSjisOnCores(std::string bytes, CharTable& table) {
+  const unsigned threads = WorkThreads(bytes.size(), kBytesPerConvertThread);
+  if (threads == 1) return EucToSjisTextInPlace(std::move(bytes), table);
+  const std::vector<std::size_t> cuts = ShareCuts(bytes, threads);
+  if (!AllSharesOnCores(bytes, cuts, true, [](std::string_view share) {
+        return std::memchr(share.data(), 0x8F, share.size()) == nullptr;
+      })) {
+    return EucToSjisText(bytes, table);
+  }
+  ConvertSharesOnCores(
+      bytes, cuts, [](char* share, std::size_t size) { return jc::EucToSjisInPlace(share, size); });
+  return bytes;
+}
+
+// JIS converts in shares when every share but the last ends in one-byte mode
+// at its end (as each line of nkf's and our own JIS does): the next one then
+// starts as a text of its own. A text whose lines carry a mode on is
+// converted whole.
+std::string JisToSjisOnCores(std::string bytes) {
+  const unsigned threads = WorkThreads(bytes.size(), kBytesPerConvertThread);
+  if (threads == 1) return jc::JisToSjisInPlace(std::move(bytes));
+  const std::vector<std::size_t> cuts = ShareCuts(bytes, threads);
+  if (!AllSharesOnCores(bytes, cuts, false, jc::JisEndsInOneByteMode)) {
+    return jc::JisToSjisInPlace(std::move(bytes));
+  }
+  // The last share's last byte may pair with the 0 after the text, the one
+  // byte a share may write beyond its own.
+  bytes.push_back('\0');
+  ConvertSharesOnCores(
+      bytes, cuts, [](char* share, std::size_t size) { return jc::JisToSjisInPlace(share, size); });
+  return bytes;
 }
 
 }  // namespace
@@ -80,7 +160,7 @@ std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& tab
       // Copied only then: the conversion below overwrites the bytes.
       if (readsWhole && !*readsWhole && replacedSource) *replacedSource = bytes;
       table.setAcceptsNew(CharTable::Accepts::EucPlane2);
-      std::string sjis = EucToSjisTextInPlace(std::move(bytes), table);
+      std::string sjis = EucToSjisOnCores(std::move(bytes), table);
       GiveCodesInCharacterOrder(sjis, table);
       return sjis;
     }
@@ -100,7 +180,7 @@ std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& tab
         if (readsWhole && replacedSource) *replacedSource = std::move(bytes);
         return sjis;
       }
-      std::string sjis = jc::JisToSjis(bytes);
+      std::string sjis = JisToSjisOnCores(std::move(bytes));
       // What a save writes is the text's own JIS, read back the same.
       if (readsWhole) *readsWhole = jc::JisCarriesWhole(sjis);
       if (readsWhole && !*readsWhole && replacedSource) *replacedSource = std::move(bytes);

@@ -256,23 +256,26 @@ std::string EucToSjis(std::string_view text) {
 // A part at a time into a buffer that stays in the processor's cache, then
 // copied to the text's own bytes, which the converted text never overtakes:
 // the conversion touches no fresh memory at all.
-std::string EucToSjisInPlace(std::string&& text) {
-  std::string owned = std::move(text);
-  const std::uint8_t* s = detail::Bytes(owned);
-  const std::size_t n = owned.size();
+std::size_t EucToSjisInPlace(char* text, std::size_t size) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text);
   constexpr std::size_t kPart = 16 * 1024;
   // A part may run past its end by a block and a character, and a block
   // stores 16 bytes.
   std::uint8_t buffer[kPart + 64];
   std::size_t at = 0, i = 0;
-  while (i < n) {
+  while (i < size) {
     std::uint8_t* out = buffer;
-    i = EucToSjisPart(s, n, i, std::min(n, i + kPart), out);
+    i = EucToSjisPart(s, size, i, std::min(size, i + kPart), out);
     const auto length = static_cast<std::size_t>(out - buffer);
-    std::memcpy(owned.data() + at, buffer, length);
+    std::memcpy(text + at, buffer, length);
     at += length;
   }
-  owned.resize(at);
+  return at;
+}
+
+std::string EucToSjisInPlace(std::string&& text) {
+  std::string owned = std::move(text);
+  owned.resize(EucToSjisInPlace(owned.data(), owned.size()));
   return owned;
 }
 

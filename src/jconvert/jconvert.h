@@ -47,6 +47,19 @@ std::string EucToSjis(std::string_view text);
 // EucToSjis of a text the caller gives up, converted in its own bytes (no
 // character grows), so that a load needs no second buffer of the file's size.
 std::string EucToSjisInPlace(std::string&& text);
+// The same for the size bytes at text, a text of its own; returns the
+// converted length.
+std::size_t EucToSjisInPlace(char* text, std::size_t size);
+// JisToSjis in the text's own bytes: control bytes write nothing, so only a
+// last byte paired with the 0 after the text writes one byte more than it
+// reads. The pointer form needs that byte of room at text[size] and returns
+// the converted length.
+std::string JisToSjisInPlace(std::string&& text);
+std::size_t JisToSjisInPlace(char* text, std::size_t size);
+// Whether JisToSjis of the text ends where it began, in one-byte mode and not
+// shifted, having read no byte past the end: then the text reads the same
+// followed by any other, and a text after it reads as it does alone.
+bool JisEndsInOneByteMode(std::string_view text);
 std::string SjisToJis(std::string_view text);
 std::string SjisToEuc(std::string_view text);
 // The same into out, its bytes replaced: room made beforehand (at least

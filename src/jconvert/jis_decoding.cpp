@@ -159,12 +159,14 @@ inline std::uint64_t ControlMask64(const std::uint8_t* p) {
 // scan. A run ends at the first of them that stands in a character's first
 // byte. JisToEuc (kPairs false) writes two bytes for a kana and three for a
 // pair of the supplementary plane and so leaves those modes to the caller: it
-// returns as soon as one begins. Returns the next position; the state carries on from there.
-template <bool kPairs>
-std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::uint8_t*& out,
-                      State& state) {
+// returns as soon as one begins. Windows start before end only. kWrite false
+// walks the same way and writes nothing, for the state a text ends in. Returns
+// the next position; the state carries on from there.
+template <bool kPairs, bool kWrite = true>
+std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::size_t end,
+                      std::uint8_t*& out, State& state) {
   constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
-  while (i + 80 <= n) {
+  while (i < end && i + 80 <= n) {
     const std::size_t base = i;
     const std::uint64_t controls = ControlMask64(s + base);
     while (i < base + 64) {
@@ -181,7 +183,8 @@ std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::
       unsigned length = ahead ? static_cast<unsigned>(std::countr_zero(ahead)) : 64 - at;
       // A pair that the window's end cuts is converted whole.
       if (kPairs && mode == Mode::TwoByte) length = (length + 1) & ~1u;
-      if (mode == Mode::TwoByte) {
+      if (!kWrite) {
+      } else if (mode == Mode::TwoByte) {
         for (unsigned k = 0; k < length; k += 16) {
           const sd::V v = sd::Load(s + i + k);
           sd::Store(out + k, kPairs ? SjisPairs(v) : EucBytes(v));
@@ -191,7 +194,7 @@ std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::
       } else {
         for (unsigned k = 0; k < length; k += 16) sd::Store(out + k, SjisKana(sd::Load(s + i + k)));
       }
-      out += length;
+      out += kWrite ? length : 0;
       i += length;
       if (ahead != 0) i = ReadControl(s, n, i, state);
     }
@@ -225,7 +228,7 @@ std::string JisToEuc(std::string_view text) {
   std::size_t i = 0;
   while (i < n) {
 #if defined(YOMIKU_JCONVERT_SSE2)
-    i = JisBlocks<false>(s, n, i, out, state);
+    i = JisBlocks<false>(s, n, i, n, out, state);
     if (i >= n) break;
 #endif
     // One run of the mode, then the control byte that ends it.
@@ -277,6 +280,73 @@ std::string JisToEuc(std::string_view text) {
   return result;
 }
 
+namespace {
+
+// JisToSjis from i, in the given state, up to end or a little past it (a
+// window, a pair or an escape sequence that starts before end is read whole)
+// at out, which never gets ahead of the input but for a last byte paired with
+// the 0 after the text, and needs 16 bytes of room past what it keeps. kWrite
+// false only walks. Returns the next position; beyond n when a sequence that
+// the text's end cuts was read.
+template <bool kWrite = true>
+std::size_t JisToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, std::size_t end,
+                          std::uint8_t*& output, State& state) {
+  std::uint8_t* out = output;
+  while (i < end && i < n) {
+#if defined(YOMIKU_JCONVERT_SSE2)
+    i = JisBlocks<true, kWrite>(s, n, i, end, out, state);
+    if (i >= end || i >= n) break;
+#endif
+    const std::size_t stop = std::min(n, end);
+    switch (state.mode()) {
+      case Mode::TwoByte:
+      case Mode::Supplementary:
+        // Every byte of two-byte mode starts a pair, CR and LF included; only
+        // ESC, SO and SI in the place of a first byte end the run.
+        while (i < stop && i + 1 < n && !IsControl(s[i])) {
+          if (kWrite) detail::WriteJisPairAsSjis(out, s[i], s[i + 1]);
+          out += kWrite ? 2 : 0;
+          i += 2;
+        }
+        if (i < stop && i + 1 == n && !IsControl(s[i])) {
+          if (kWrite) detail::WriteJisPairAsSjis(out, s[i], 0);
+          out += kWrite ? 2 : 0;
+          i += 1;
+        }
+        break;
+      case Mode::Kana: {
+        const std::size_t to = FindControl(s, stop, i);
+        if (kWrite) {
+          for (; i < to; ++i) {
+            *out++ = IsKanaByte(s[i]) ? static_cast<std::uint8_t>(s[i] | 0x80) : s[i];
+          }
+        }
+        i = to;
+        break;
+      }
+      case Mode::OneByte: {
+        const std::size_t to = FindControl(s, stop, i);
+        if (kWrite) {
+          std::memcpy(out, s + i, to - i);
+          out += to - i;
+        }
+        i = to;
+        break;
+      }
+    }
+    if (i >= stop) break;
+    i = ReadControl(s, n, i, state);
+  }
+  output = out;
+  return i;
+}
+
+constexpr bool IsFresh(const State& state) {
+  return state.designated == Mode::OneByte && !state.shifted;
+}
+
+}  // namespace
+
 std::string JisToSjis(std::string_view text) {
   const std::uint8_t* s = detail::Bytes(text);
   const std::size_t n = text.size();
@@ -286,48 +356,50 @@ std::string JisToSjis(std::string_view text) {
   std::string result(n + 1, '\0');
   auto* const begin = reinterpret_cast<std::uint8_t*>(result.data());
   std::uint8_t* out = begin;
-
   State state;
-  std::size_t i = 0;
-  while (i < n) {
-#if defined(YOMIKU_JCONVERT_SSE2)
-    i = JisBlocks<true>(s, n, i, out, state);
-    if (i >= n) break;
-#endif
-    switch (state.mode()) {
-      case Mode::TwoByte:
-      case Mode::Supplementary:
-        // Every byte of two-byte mode starts a pair, CR and LF included; only
-        // ESC, SO and SI in the place of a first byte end the run.
-        while (i + 1 < n && !IsControl(s[i])) {
-          detail::WriteJisPairAsSjis(out, s[i], s[i + 1]);
-          out += 2;
-          i += 2;
-        }
-        if (i + 1 == n && !IsControl(s[i])) {
-          detail::WriteJisPairAsSjis(out, s[i], 0);
-          out += 2;
-          i += 1;
-        }
-        break;
-      case Mode::Kana:
-        for (const std::size_t end = FindControl(s, n, i); i < end; ++i) {
-          *out++ = IsKanaByte(s[i]) ? static_cast<std::uint8_t>(s[i] | 0x80) : s[i];
-        }
-        break;
-      case Mode::OneByte: {
-        const std::size_t end = FindControl(s, n, i);
-        std::memcpy(out, s + i, end - i);
-        out += end - i;
-        i = end;
-        break;
-      }
-    }
-    if (i >= n) break;
-    i = ReadControl(s, n, i, state);
-  }
+  JisToSjisPart(s, n, 0, n, out, state);
   result.resize(static_cast<std::size_t>(out - begin));
   return result;
+}
+
+// A part at a time into a buffer that stays in the processor's cache, then
+// copied over the text, which the converted text never overtakes (a last
+// byte's pair aside, which comes at the very end).
+std::size_t JisToSjisInPlace(char* text, std::size_t size) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text);
+  constexpr std::size_t kPart = 16 * 1024;
+  // A part may run past its end by a window, a pair and a sequence, and a
+  // run stores 16 bytes at a time.
+  std::uint8_t buffer[kPart + 256];
+  State state;
+  std::size_t at = 0, i = 0;
+  while (i < size) {
+    std::uint8_t* out = buffer;
+    i = JisToSjisPart(s, size, i, std::min(size, i + kPart), out, state);
+    const auto length = static_cast<std::size_t>(out - buffer);
+    // Only the last part can end a byte past the text: its pair's room is
+    // the caller's (JisToSjisInPlace of a string).
+    std::memcpy(text + at, buffer, length);
+    at += length;
+  }
+  return at;
+}
+
+std::string JisToSjisInPlace(std::string&& text) {
+  std::string owned = std::move(text);
+  const std::size_t size = owned.size();
+  // A last byte paired with the 0 after the text writes one byte more.
+  owned.push_back('\0');
+  owned.resize(JisToSjisInPlace(owned.data(), size));
+  return owned;
+}
+
+bool JisEndsInOneByteMode(std::string_view text) {
+  const std::uint8_t* s = detail::Bytes(text);
+  std::uint8_t* none = nullptr;
+  State state;
+  const std::size_t end = JisToSjisPart<false>(s, text.size(), 0, text.size(), none, state);
+  return end == text.size() && IsFresh(state);
 }
 
 }  // namespace yomiku::jconvert

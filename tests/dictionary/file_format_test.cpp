@@ -18,6 +18,7 @@
 #include "dictionary/load_dictionary.h"
 #include "dictionary/save_order.h"
 #include "dictionary/string_list_lb.h"
+#include "dictionary/table_order.h"
 #include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
 #include "jconvert/unicode.h"
@@ -353,4 +354,74 @@ TEST(DecodeFileText, SaysWhetherALongFileReadsWholeWhereverItBreaks) {
   DecodeFileText(euc, format, table, &whole);
   EXPECT_EQ(format.charCode, ccEuc);
   EXPECT_TRUE(whole);
+}
+
+// The places where a long file's shares may start, for up to eight threads,
+// as the index of the line that ends before each: lines of one length.
+std::vector<std::size_t> LinesBeforeShares(std::size_t bytes, std::size_t lineSize) {
+  std::vector<std::size_t> lines;
+  for (std::size_t threads = 2; threads <= 8; ++threads) {
+    for (std::size_t share = 1; share < threads; ++share) {
+      const std::size_t line = bytes / threads * share / lineSize;
+      lines.insert(lines.end(), {line - 1, line});
+    }
+  }
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  return lines;
+}
+
+// A long file converts on several cores as it would whole, whatever line
+// stands where a share begins. JIS lines that carry a mode on into the next
+// (two-byte mode, kana, an escape sequence that reads the line break or the
+// next line's first byte) make the load read the file whole; a cut last pair
+// writes a byte more than it reads.
+TEST(DecodeFileText, ConvertsALongFileInSharesAsItWouldWhole) {
+  const std::string line = Hex("31 32 09 1B 24 42 30 21 1B 28 42 0A");
+  std::string jis;
+  while (jis.size() < 2'200'000) jis += line;
+  const std::string carries[] = {
+      Hex("61 62 09 1B 24 42 30 21 30 22 30 0A"),  // two-byte mode: pairs 0A 31
+      Hex("61 09 1B 24 42 30 21 1B 28 42 0E 0A"),  // SO
+      Hex("61 09 1B 24 42 30 21 1B 28 49 31 0A"),  // ESC ( I
+      Hex("61 09 1B 24 42 30 21 1B 28 42 1B 0A"),  // ESC LF and the next line's 31
+      Hex("61 1B 24 42 30 21 1B 28 42 1B 28 0A"),  // ESC ( LF: ends there
+  };
+  FileFormat format;
+  for (const std::string& carry : carries) {
+    ASSERT_EQ(carry.size(), line.size());
+    for (const std::size_t k : LinesBeforeShares(jis.size(), line.size())) {
+      SCOPED_TRACE(ToHex(carry) + " at line " + std::to_string(k));
+      std::string bytes = jis;
+      bytes.replace(k * line.size(), line.size(), carry);
+      CharTable table;
+      const std::string sjis = DecodeFileText(bytes, format, table), expected = JisToSjis(bytes);
+      const auto differs =
+          std::mismatch(sjis.begin(), sjis.end(), expected.begin(), expected.end());
+      ASSERT_TRUE(differs.first == sjis.end() && differs.second == expected.end())
+          << "from byte " << differs.first - sjis.begin();
+    }
+  }
+  for (const std::string& end : {Hex("1B 24 42 30"), Hex("1B 24 42 30 21 1B 28 42 0A")}) {
+    CharTable table;
+    EXPECT_EQ(DecodeFileText(jis + end, format, table), JisToSjis(jis + end));
+    EXPECT_EQ(format.charCode, ccJis);
+  }
+
+  // EUC-JP: half-width kana shrink the shares, which move together; a 0x8F
+  // character anywhere takes the table's way for the whole file.
+  const std::string eucLine = Hex("A4 F3 09 B0 A1 0A"), kanaLine = Hex("8E B1 8E B2 41 0A");
+  std::string euc;
+  for (std::size_t k = 0; euc.size() < 2'200'000; ++k) euc += k % 7 == 3 ? kanaLine : eucLine;
+  CharTable table;
+  EXPECT_EQ(DecodeFileText(euc, format, table), EucToSjis(euc));
+  EXPECT_EQ(format.charCode, ccEuc);
+  for (const std::size_t k : {std::size_t{0}, euc.size() / 6 / 2, euc.size() / 6 - 1}) {
+    std::string bytes = euc;
+    bytes.replace(k * 6, 6, Hex("8F B0 A1 09 41 0A"));  // 丂
+    CharTable whole, shares;
+    std::string expected = EucToSjisTextInPlace(std::string(bytes), whole);
+    GiveCodesInCharacterOrder(expected, whole);
+    ASSERT_EQ(DecodeFileText(bytes, format, shares), expected);
+  }
 }

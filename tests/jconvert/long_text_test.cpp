@@ -94,6 +94,8 @@ TEST(LongTexts, MatchTheModelFromEveryOffset) {
       ASSERT_EQ(DetectCharCode(text), reference::DetectCharCode(text)) << ToHex(std::string(text));
       Same("JisToEuc", JisToEuc(text), reference::JisToEuc(text), text);
       Same("JisToSjis", JisToSjis(text), reference::JisToSjis(text), text);
+      Same("JisToSjisInPlace", JisToSjisInPlace(std::string(text)), reference::JisToSjis(text),
+           text);
       Same("EucToJis", EucToJis(text), reference::EucToJis(text), text);
       Same("SjisToJis", SjisToJis(text), reference::SjisToJis(text), text);
       SameKeepingKana(text);
@@ -121,9 +123,20 @@ TEST(LongTexts, WritersOfTextsOfManyPartsMatchTheModel) {
         "\x88\x9F\xB1\x88\x9F"
         "a\xB1";
   kanaWorst += "\x88";
-  for (const std::string* whole : {&mixed, &sjisWorst, &eucWorst, &sjisKana, &kanaWorst}) {
+  // JIS whose parts end inside long runs of each mode, and a last byte that
+  // pairs with the 0 after the text (one byte more than it reads).
+  std::string jisRuns;
+  for (int k = 0; k < 300; ++k) {
+    jisRuns += "\x1B$B" + std::string(static_cast<std::size_t>(100 + 7 * k), '\x30') + "\x1B(I" +
+               std::string(static_cast<std::size_t>(k), '\x31') + "\x0E\x32\x0F\x1B(B\t\n";
+  }
+  jisRuns += "\x1B$B\x30";
+  for (const std::string* whole :
+       {&mixed, &sjisWorst, &eucWorst, &sjisKana, &kanaWorst, &jisRuns}) {
     for (std::size_t from = 0; from < 70 && !HasFailure(); ++from) {
       const std::string_view text = std::string_view(*whole).substr(from);
+      Same("JisToSjisInPlace", JisToSjisInPlace(std::string(text)), reference::JisToSjis(text),
+           text);
       Same("EucToJis", EucToJis(text), reference::EucToJis(text), text);
       Same("SjisToJis", SjisToJis(text), reference::SjisToJis(text), text);
       SameKeepingKana(text);
@@ -133,6 +146,47 @@ TEST(LongTexts, WritersOfTextsOfManyPartsMatchTheModel) {
       Same("SjisToEuc", SjisToEuc(text), reference::SjisToEuc(text), text);
     }
   }
+}
+
+// A text that JisEndsInOneByteMode accepts reads the same with any text
+// after it, and that text reads as it does alone: what a load needs to convert
+// a file's shares on their own. Texts cut where they read no such end are
+// refused.
+TEST(LongTexts, ATextThatEndsInOneByteModeReadsTheSameFollowed) {
+  struct Case {
+    std::string_view jis;
+    bool ends;
+  } const cases[] = {
+      {"", true},
+      {"abc\n", true},
+      {"\x1B$B0!\x1B(B\n", true},
+      {"\x1B(I1\x1B(J\n", true},
+      {"\x0E"
+       "1\x0F\n",
+       true},
+      {"\x1B$B0!\n", false},       // still in two-byte mode
+      {"\x1B$B0\x1B(B\n", false},  // the ESC is a second byte
+      {"\x1B$B0", false},          // a last byte paired past the end
+      {"a\x0E"
+       "1\n",
+       false},               // shifted to kana
+      {"a\x1B(", false},     // a sequence the end cuts
+      {"\x1B(I1\n", false},  // kana mode
+  };
+  for (const Case& c : cases) EXPECT_EQ(JisEndsInOneByteMode(c.jis), c.ends) << ToHex(c.jis);
+
+  std::mt19937 rng(20261223);
+  int checked = 0;
+  for (int round = 0; round < 20'000 && !HasFailure(); ++round) {
+    std::string first = LongText(rng);
+    if (round % 2 == 0) first += "\x1B(B\n";
+    if (!JisEndsInOneByteMode(first)) continue;
+    ++checked;
+    const std::string second = LongText(rng);
+    ASSERT_EQ(ToHex(JisToSjis(first + second)), ToHex(JisToSjis(first) + JisToSjis(second)))
+        << ToHex(first) << " | " << ToHex(second);
+  }
+  EXPECT_GT(checked, 1000);
 }
 
 // 7-bit text with one special byte at every position of a long run: the
