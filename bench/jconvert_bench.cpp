@@ -150,6 +150,12 @@ void OursInto(benchmark::State& state, const std::string& input, std::size_t roo
 void SjisToEucInto(std::string_view text, std::string& out) {
   jc::SjisToEuc(text, out);
 }
+void SjisToJisInto(std::string_view text, std::string& out) {
+  jc::SjisToJis(text, jc::JisAscii::Roman, jc::JisKana::FullWidth, out);
+}
+std::size_t SjisToJisRoom(std::size_t bytes) {
+  return jc::SjisToJisRoom(bytes);
+}
 void SjisToUtf8Into(std::string_view text, std::string& out) {
   out = yomiku::dictionary::SjisToUtf8Text(text, yomiku::dictionary::CharTable(),
                                            yomiku::dictionary::Utf8For::File, std::move(out))
@@ -280,7 +286,8 @@ std::vector<std::string> RegisterReal() {
       {"SjisToEuc", jc::ccEuc, jc::SjisToEuc, "SHIFT_JIS", "EUC-JP", true, nullptr, SjisToEucInto,
        jc::SjisToEucRoom},
       {"JisToSjis", jc::ccJis, jc::JisToSjis, "ISO-2022-JP", "SHIFT_JIS", false, JisToSjisOwned},
-      {"SjisToJis", jc::ccJis, jc::SjisToJis, "SHIFT_JIS", "ISO-2022-JP", true},
+      {"SjisToJis", jc::ccJis, jc::SjisToJis, "SHIFT_JIS", "ISO-2022-JP", true, nullptr,
+       SjisToJisInto, SjisToJisRoom},
       // nkf's forms, which CP932 takes and SHIFT_JIS does not.
       {"Utf8ToSjis", jc::ccUtf8, Utf8ToSjisView, "UTF-8", "CP932", false, Utf8ToSjisOwned},
       {"SjisToUtf8", jc::ccUtf8, SjisToUtf8View, "CP932", "UTF-8", true, nullptr, SjisToUtf8Into,
@@ -354,6 +361,7 @@ int main(int argc, char** argv) {
              {"JisToSjis", "JisToSjis"},
              {"JisToSjisInPlace", "JisToSjis"},
              {"SjisToJis", "SjisToJis"},
+             {"SjisToJisHuge", "SjisToJis"},
              {"Utf8ToSjis", "Utf8ToSjis"},
              {"Utf8ToSjisInPlace", "Utf8ToSjis"},
              {"SjisToUtf8", "SjisToUtf8"},

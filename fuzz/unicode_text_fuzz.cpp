@@ -38,6 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(dict::Utf8ToSjisTextModel(text, modelTable) == sjis);
     Check(modelTable.size() == table.size());
     Check(dict::Utf8ToSjisTextInPlace(std::string(text), 0, inPlaceTable) == sjis);
+    // Text that converts without the table converts so in its own bytes, as
+    // a load converts its shares on several cores.
+    if (dict::Utf8ConvertsPlain(text)) {
+      Check(table.empty());
+      std::string plain(text);
+      plain.resize(dict::PlainUtf8ToSjisInPlace(plain.data(), plain.size()));
+      Check(plain == sjis);
+    }
     for (const dict::Utf8For use : {dict::Utf8For::File, dict::Utf8For::Screen}) {
       const dict::EncodedText fast = dict::SjisToUtf8Text(sjis, table, use);
       const dict::EncodedText model = dict::SjisToUtf8TextModel(sjis, table, use);

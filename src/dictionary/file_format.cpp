@@ -23,13 +23,14 @@ namespace {
 constexpr std::size_t kBytesPerWholeThread = 256 * 1024;
 constexpr std::size_t kBytesPerConvertThread = 256 * 1024;
 
-// Where the text's shares begin: after the first LF from each thread's even
-// share on; cuts[0] is 0 and the last the text's size.
-std::vector<std::size_t> ShareCuts(std::string_view text, unsigned threads) {
+// Where the shares of the text from `from` on begin: after the first LF from
+// each thread's even share on; cuts[0] is from and the last the text's size.
+std::vector<std::size_t> ShareCuts(std::string_view text, unsigned threads, std::size_t from = 0) {
   std::vector<std::size_t> cuts(threads + 1, text.size());
-  cuts[0] = 0;
+  cuts[0] = from;
   for (unsigned t = 1; t < threads; ++t) {
-    const std::size_t lf = text.find('\n', std::max(cuts[t - 1], text.size() / threads * t));
+    const std::size_t even = from + (text.size() - from) / threads * t;
+    const std::size_t lf = text.find('\n', std::max(cuts[t - 1], even));
     cuts[t] = lf == std::string_view::npos ? text.size() : lf + 1;
   }
   return cuts;
@@ -66,9 +67,8 @@ bool AllSharesOnCores(std::string_view text, const std::vector<std::size_t>& cut
 }
 
 // Converts each share in its own bytes on a core, convert(bytes, size)
-// returning its length, which is never more than its size (the last share's
-// may be, into room the caller made after the text), and moves the converted
-// shares together.
+// returning its length, which is never more than its size, and moves the
+// converted shares together.
 template <typename Convert>
 void ConvertSharesOnCores(std::string& text, const std::vector<std::size_t>& cuts,
                           const Convert& convert) {
@@ -77,9 +77,9 @@ void ConvertSharesOnCores(std::string& text, const std::vector<std::size_t>& cut
   OnThreads(shares, [&](unsigned t) {
     lengths[t] = convert(text.data() + cuts[t], cuts[t + 1] - cuts[t]);
   });
-  std::size_t at = lengths[0];
-  for (unsigned t = 1; t < shares; ++t) {
-    std::memmove(text.data() + at, text.data() + cuts[t], lengths[t]);
+  std::size_t at = 0;
+  for (unsigned t = 0; t < shares; ++t) {
+    if (at != cuts[t]) std::memmove(text.data() + at, text.data() + cuts[t], lengths[t]);
     at += lengths[t];
   }
   text.resize(at);
@@ -102,6 +102,20 @@ std::string EucToSjisOnCores(std::string bytes, CharTable& table) {
   return bytes;
 }
 
+// UTF-8 after its first `skip` bytes (a byte-order mark) converts in shares
+// cut after line breaks when no character needs the table: a table's codes
+// depend on the whole text. Any other text is converted whole.
+std::string Utf8ToSjisOnCores(std::string bytes, std::size_t skip, CharTable& table) {
+  const unsigned threads = WorkThreads(bytes.size(), kBytesPerConvertThread);
+  if (threads == 1) return Utf8ToSjisTextInPlace(std::move(bytes), skip, table);
+  const std::vector<std::size_t> cuts = ShareCuts(bytes, threads, std::min(skip, bytes.size()));
+  if (!AllSharesOnCores(bytes, cuts, true, Utf8ConvertsPlain)) {
+    return Utf8ToSjisTextInPlace(std::move(bytes), skip, table);
+  }
+  ConvertSharesOnCores(bytes, cuts, PlainUtf8ToSjisInPlace);
+  return bytes;
+}
+
 // JIS converts in shares when every share but the last ends in one-byte mode
 // at its end (as each line of nkf's and our own JIS does): the next one then
 // starts as a text of its own. A text whose lines carry a mode on is
@@ -113,11 +127,19 @@ std::string JisToSjisOnCores(std::string bytes) {
   if (!AllSharesOnCores(bytes, cuts, false, jc::JisEndsInOneByteMode)) {
     return jc::JisToSjisInPlace(std::move(bytes));
   }
-  // The last share's last byte may pair with the 0 after the text, the one
-  // byte a share may write beyond its own.
-  bytes.push_back('\0');
-  ConvertSharesOnCores(
-      bytes, cuts, [](char* share, std::size_t size) { return jc::JisToSjisInPlace(share, size); });
+  // Only the last share can write a byte more than it reads (a last byte
+  // paired with the 0 after the text): it goes after the rest.
+  char past = 0;
+  bool grows = false;
+  const char* const last = bytes.data() + cuts[threads - 1];
+  ConvertSharesOnCores(bytes, cuts, [&](char* share, std::size_t size) {
+    char own = 0;
+    const std::size_t length = jc::JisToSjisInPlace(share, size, own);
+    if (length <= size) return length;
+    if (share == last) past = own, grows = true;
+    return size;
+  });
+  if (grows) bytes.push_back(past);
   return bytes;
 }
 
@@ -143,7 +165,7 @@ std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& tab
       table.setAcceptsNew(CharTable::Accepts::Anything);
       // Converted in the file's own bytes, which its Shift_JIS never outgrows.
       std::string sjis =
-          Utf8ToSjisTextInPlace(std::move(bytes), format.bom ? jc::kUtf8Bom.size() : 0, table);
+          Utf8ToSjisOnCores(std::move(bytes), format.bom ? jc::kUtf8Bom.size() : 0, table);
       GiveCodesInCharacterOrder(sjis, table);
       return sjis;
     }

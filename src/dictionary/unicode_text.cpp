@@ -593,8 +593,9 @@ struct WindowsRun {
 // the BMP leaves the loop for Utf8Load. Each window is checked to be
 // well-formed before anything of it is written; returns the next i: end, or
 // where the text turns out not to be well-formed.
-std::size_t Utf8ToSjisFastPart(Utf8Load& load, Bytes s, std::size_t n, std::size_t i,
-                               std::size_t end, std::uint8_t* o, std::size_t& atRef, bool aliased) {
+template <typename Load>
+std::size_t Utf8ToSjisFastPart(Load& load, Bytes s, std::size_t n, std::size_t i, std::size_t end,
+                               std::uint8_t* o, std::size_t& atRef, bool aliased) {
   const std::uint16_t* const plain = PlainCodes();
   std::size_t at = atRef;
 #if defined(__SSE2__)
@@ -789,6 +790,57 @@ std::string Utf8ToSjisTextInPlace(std::string&& text, std::size_t skip, CharTabl
 
 std::string Utf8ToSjisTextModel(std::string_view utf8, CharTable& table) {
   return Utf8ToSjis(utf8, table, nullptr, false);
+}
+
+namespace {
+
+// The load of a text that takes nothing from the table: each character's own
+// code, as Utf8Load gives it when the text has no character of the table.
+// Any other character (none, one of the user-defined area or beyond it, the
+// Windows form of a doubly mapped code, of which nkf's form is the code's
+// character while the file uses no other) marks the text as not plain.
+class PlainLoad {
+ public:
+  std::uint16_t codeOf(char32_t c, std::size_t) {
+    const std::uint16_t code = c < 0x10000 ? jc::detail::kUnicodeToSjis.data()[c] : 0;
+    if (code == 0 || code >= 0xF040 || (DoubleIndex(code) >= 0 && c != jc::SjisCodeToUnicode(code)))
+        [[unlikely]] {
+      plain_ = false;
+      return 0x3F;
+    }
+    return code;
+  }
+  bool plain() const { return plain_; }
+
+ private:
+  bool plain_ = true;
+};
+
+}  // namespace
+
+bool Utf8ConvertsPlain(std::string_view utf8) {
+  const Bytes s = BytesOf(utf8);
+  const std::size_t n = utf8.size();
+  constexpr std::size_t kPart = 16 * 1024;
+  // A part ends up to three bytes on, writes no more than it reads and
+  // stores up to 64 bytes past what it keeps.
+  std::uint8_t scratch[kPart + 3 + 128];
+  PlainLoad load;
+  for (std::size_t i = 0; i < n && load.plain();) {
+    const std::size_t end = PartEnd(s, n, i, kPart);
+    std::size_t at = 0;
+    if (Utf8ToSjisFastPart(load, s, n, i, end, scratch, at, false) != end) return false;
+    i = end;
+  }
+  return load.plain();
+}
+
+std::size_t PlainUtf8ToSjisInPlace(char* text, std::size_t size) {
+  auto* const s = reinterpret_cast<std::uint8_t*>(text);
+  PlainLoad load;
+  std::size_t at = 0;
+  Utf8ToSjisFastPart(load, s, size, 0, size, s, at, true);
+  return at;
 }
 
 namespace {

@@ -38,6 +38,15 @@ std::string Utf8ToSjisText(std::string_view utf8, CharTable& table);
 // UTF-8 never outgrows, so the load needs no second buffer.
 std::string Utf8ToSjisTextInPlace(std::string&& text, std::size_t skip, CharTable& table);
 
+// Whether UTF-8 text converts without the table: well-formed, and each
+// character with a Shift_JIS code of its own (of a doubly mapped code only
+// nkf's form). Such text converts the same in any pieces cut between
+// characters, which a load converts on several cores.
+bool Utf8ConvertsPlain(std::string_view utf8);
+// Utf8ToSjisText of such a text in its own bytes; returns the converted
+// length.
+std::size_t PlainUtf8ToSjisInPlace(char* text, std::size_t size);
+
 // Shift_JIS as UTF-8, for a file (what cannot be written is marked by
 // unheldAt and written as U+FFFD) or for the screen (the bytes of a broken
 // sequence that the table keeps show as U+FFFD too).

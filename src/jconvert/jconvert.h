@@ -52,10 +52,10 @@ std::string EucToSjisInPlace(std::string&& text);
 std::size_t EucToSjisInPlace(char* text, std::size_t size);
 // JisToSjis in the text's own bytes: control bytes write nothing, so only a
 // last byte paired with the 0 after the text writes one byte more than it
-// reads. The pointer form needs that byte of room at text[size] and returns
-// the converted length.
+// reads. The pointer form returns the converted length; when that is size + 1,
+// the last byte, which has no room, is in past.
 std::string JisToSjisInPlace(std::string&& text);
-std::size_t JisToSjisInPlace(char* text, std::size_t size);
+std::size_t JisToSjisInPlace(char* text, std::size_t size, char& past);
 // Whether JisToSjis of the text ends where it began, in one-byte mode and not
 // shifted, having read no byte past the end: then the text reads the same
 // followed by any other, and a text after it reads as it does alone.
@@ -79,6 +79,10 @@ enum class JisAscii : std::uint8_t { Roman = 0x4A, Ascii = 0x42 };
 // or between SO and SI (0x0E, 0x0F; SO written in ASCII mode only).
 enum class JisKana : std::uint8_t { FullWidth, Escape, ShiftOut };
 std::string SjisToJis(std::string_view text, JisAscii ascii, JisKana kana = JisKana::FullWidth);
+// The same into out, its bytes replaced: room made beforehand (at least
+// SjisToJisRoom of the text's size) is used as it is, as SjisToEuc's is.
+void SjisToJis(std::string_view text, JisAscii ascii, JisKana kana, std::string& out);
+std::size_t SjisToJisRoom(std::size_t bytes, JisKana kana = JisKana::FullWidth);
 // The one-byte escape a JIS text uses first; Ascii when it has none.
 JisAscii DetectJisAscii(std::string_view jis);
 // The form of half-width katakana a JIS text uses first: ShiftOut when an SO

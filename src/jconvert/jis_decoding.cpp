@@ -363,9 +363,9 @@ std::string JisToSjis(std::string_view text) {
 }
 
 // A part at a time into a buffer that stays in the processor's cache, then
-// copied over the text, which the converted text never overtakes (a last
-// byte's pair aside, which comes at the very end).
-std::size_t JisToSjisInPlace(char* text, std::size_t size) {
+// copied over the text, which the converted text never overtakes; the byte a
+// last byte's pair writes past the text, in the last part, goes to past.
+std::size_t JisToSjisInPlace(char* text, std::size_t size, char& past) {
   const auto* s = reinterpret_cast<const std::uint8_t*>(text);
   constexpr std::size_t kPart = 16 * 1024;
   // A part may run past its end by a window, a pair and a sequence, and a
@@ -377,9 +377,9 @@ std::size_t JisToSjisInPlace(char* text, std::size_t size) {
     std::uint8_t* out = buffer;
     i = JisToSjisPart(s, size, i, std::min(size, i + kPart), out, state);
     const auto length = static_cast<std::size_t>(out - buffer);
-    // Only the last part can end a byte past the text: its pair's room is
-    // the caller's (JisToSjisInPlace of a string).
-    std::memcpy(text + at, buffer, length);
+    const std::size_t inText = std::min(length, size - at);
+    std::memcpy(text + at, buffer, inText);
+    if (inText < length) past = static_cast<char>(buffer[inText]);
     at += length;
   }
   return at;
@@ -388,9 +388,10 @@ std::size_t JisToSjisInPlace(char* text, std::size_t size) {
 std::string JisToSjisInPlace(std::string&& text) {
   std::string owned = std::move(text);
   const std::size_t size = owned.size();
-  // A last byte paired with the 0 after the text writes one byte more.
-  owned.push_back('\0');
-  owned.resize(JisToSjisInPlace(owned.data(), size));
+  char past = 0;
+  const std::size_t length = JisToSjisInPlace(owned.data(), size, past);
+  owned.resize(std::min(length, size));
+  if (length > size) owned.push_back(past);
   return owned;
 }
 

@@ -282,12 +282,13 @@ constexpr std::size_t Room(std::size_t inputBytes, JisKana kana) {
 // part at a time: the bytes that each growth fills with zeros are still in
 // the cache when the conversion overwrites them, and the pages of the
 // reserve that the text never reaches are never touched.
+// Room the caller made beforehand (JisRoom) is used as it is.
 template <typename Code, bool kKeepKana>
-std::string ToJisIn(std::string_view text, JisAscii ascii, JisKana kana) {
+void ToJisIn(std::string_view text, JisAscii ascii, JisKana kana, std::string& result) {
   const std::uint8_t* s = detail::Bytes(text);
   const std::size_t n = text.size();
-  std::string result;
-  result.reserve(Room(n + kPartOverrun, kana));
+  result.clear();
+  result.reserve(Room(n + kPartOverrun, kana));  // nothing when the caller made the room
   std::size_t kept = 0;
   std::size_t i = 0;
   Mode mode = Mode::OneByte;
@@ -305,15 +306,21 @@ std::string ToJisIn(std::string_view text, JisAscii ascii, JisKana kana) {
     kept = static_cast<std::size_t>(out - begin);
   }
   result.resize(kept);
-  return result;
 }
 
 // Each form a loop of its own, so that the full-width one keeps the layout it
 // has alone.
 template <typename Code>
+void ToJis(std::string_view text, JisAscii ascii, JisKana kana, std::string& result) {
+  if (kana == JisKana::FullWidth) return ToJisIn<Code, false>(text, ascii, kana, result);
+  ToJisIn<Code, true>(text, ascii, kana, result);
+}
+
+template <typename Code>
 std::string ToJis(std::string_view text, JisAscii ascii, JisKana kana) {
-  if (kana == JisKana::FullWidth) return ToJisIn<Code, false>(text, ascii, kana);
-  return ToJisIn<Code, true>(text, ascii, kana);
+  std::string result;
+  ToJis<Code>(text, ascii, kana, result);
+  return result;
 }
 
 struct FromEuc {
@@ -460,6 +467,14 @@ std::string SjisToJis(std::string_view text) {
 
 std::string SjisToJis(std::string_view text, JisAscii ascii, JisKana kana) {
   return ToJis<FromSjis>(text, ascii, kana);
+}
+
+void SjisToJis(std::string_view text, JisAscii ascii, JisKana kana, std::string& out) {
+  ToJis<FromSjis>(text, ascii, kana, out);
+}
+
+std::size_t SjisToJisRoom(std::size_t bytes, JisKana kana) {
+  return Room(bytes + kPartOverrun, kana);
 }
 
 }  // namespace yomiku::jconvert

@@ -356,6 +356,18 @@ TEST(DecodeFileText, SaysWhetherALongFileReadsWholeWhereverItBreaks) {
   EXPECT_TRUE(whole);
 }
 
+// Long texts compared without printing them: where they part.
+testing::AssertionResult SameText(const std::string& got, const std::string& expected) {
+  const auto differs = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+  if (differs.first == got.end() && differs.second == expected.end()) {
+    return testing::AssertionSuccess();
+  }
+  const auto at = static_cast<std::size_t>(differs.first - got.begin());
+  return testing::AssertionFailure()
+         << "from byte " << at << " of " << got.size() << ": " << ToHex(got.substr(at, 16))
+         << " for " << ToHex(expected.substr(at, 16));
+}
+
 // The places where a long file's shares may start, for up to eight threads,
 // as the index of the line that ends before each: lines of one length.
 std::vector<std::size_t> LinesBeforeShares(std::size_t bytes, std::size_t lineSize) {
@@ -395,17 +407,49 @@ TEST(DecodeFileText, ConvertsALongFileInSharesAsItWouldWhole) {
       std::string bytes = jis;
       bytes.replace(k * line.size(), line.size(), carry);
       CharTable table;
-      const std::string sjis = DecodeFileText(bytes, format, table), expected = JisToSjis(bytes);
-      const auto differs =
-          std::mismatch(sjis.begin(), sjis.end(), expected.begin(), expected.end());
-      ASSERT_TRUE(differs.first == sjis.end() && differs.second == expected.end())
-          << "from byte " << differs.first - sjis.begin();
+      ASSERT_TRUE(SameText(DecodeFileText(bytes, format, table), JisToSjis(bytes)));
     }
   }
   for (const std::string& end : {Hex("1B 24 42 30"), Hex("1B 24 42 30 21 1B 28 42 0A")}) {
     CharTable table;
-    EXPECT_EQ(DecodeFileText(jis + end, format, table), JisToSjis(jis + end));
+    EXPECT_TRUE(SameText(DecodeFileText(jis + end, format, table), JisToSjis(jis + end)));
     EXPECT_EQ(format.charCode, ccJis);
+  }
+
+  // UTF-8 (after a byte-order mark, too) converts in shares while no
+  // character needs the table: nkf's form of a doubly mapped code does not.
+  // The Windows form, a character of the user-defined area and one beyond the
+  // BMP make the load convert the file whole, table and all, wherever they
+  // stand.
+  const std::string utf8Line = Hex("E3 81 82 09 E4 BA 9C E3 80 9C 0A");  // あ⇥亜〜
+  std::string utf8;
+  while (utf8.size() < 2'200'000) utf8 += utf8Line;
+  const std::string specials[] = {
+      Hex("E3 81 82 09 E4 BA 9C EF BD 9E 0A"),  // ～, U+FF5E
+      Hex("E3 81 82 09 EE 80 80 E3 80 9C 0A"),  // U+E000
+      Hex("F0 9F 98 80 09 61 62 E3 80 9C 0A"),  // U+1F600
+  };
+  for (const std::string& bom : {std::string(), std::string(kUtf8Bom)}) {
+    CharTable table;
+    std::string expected = Utf8ToSjisTextInPlace(bom + utf8, bom.size(), table);
+    EXPECT_TRUE(table.empty());
+    CharTable shares;
+    EXPECT_TRUE(SameText(DecodeFileText(bom + utf8, format, shares), expected));
+    EXPECT_EQ(format.charCode, ccUtf8);
+  }
+  for (const std::string& special : specials) {
+    ASSERT_EQ(special.size(), utf8Line.size());
+    for (const std::size_t k : LinesBeforeShares(utf8.size(), utf8Line.size())) {
+      SCOPED_TRACE(ToHex(special) + " at line " + std::to_string(k));
+      std::string bytes = utf8;
+      bytes.replace(k * utf8Line.size(), utf8Line.size(), special);
+      CharTable whole, shares;
+      std::string expected = Utf8ToSjisTextInPlace(std::string(bytes), 0, whole);
+      GiveCodesInCharacterOrder(expected, whole);
+      ASSERT_TRUE(SameText(DecodeFileText(bytes, format, shares), expected));
+      ASSERT_EQ(shares.size(), whole.size());
+      EXPECT_EQ(format.charCode, ccUtf8);
+    }
   }
 
   // EUC-JP: half-width kana shrink the shares, which move together; a 0x8F
@@ -414,7 +458,7 @@ TEST(DecodeFileText, ConvertsALongFileInSharesAsItWouldWhole) {
   std::string euc;
   for (std::size_t k = 0; euc.size() < 2'200'000; ++k) euc += k % 7 == 3 ? kanaLine : eucLine;
   CharTable table;
-  EXPECT_EQ(DecodeFileText(euc, format, table), EucToSjis(euc));
+  EXPECT_TRUE(SameText(DecodeFileText(euc, format, table), EucToSjis(euc)));
   EXPECT_EQ(format.charCode, ccEuc);
   for (const std::size_t k : {std::size_t{0}, euc.size() / 6 / 2, euc.size() / 6 - 1}) {
     std::string bytes = euc;
@@ -422,6 +466,6 @@ TEST(DecodeFileText, ConvertsALongFileInSharesAsItWouldWhole) {
     CharTable whole, shares;
     std::string expected = EucToSjisTextInPlace(std::string(bytes), whole);
     GiveCodesInCharacterOrder(expected, whole);
-    ASSERT_EQ(DecodeFileText(bytes, format, shares), expected);
+    ASSERT_TRUE(SameText(DecodeFileText(bytes, format, shares), expected));
   }
 }

@@ -158,6 +158,44 @@ TEST(Utf8ToSjisText, FastConversionAndConversionInPlaceMatchTheModel) {
       ASSERT_EQ(table->size(), modelTable.size());
       ASSERT_EQ(SjisToUtf8Text(model, *table).bytes, SjisToUtf8Text(model, modelTable).bytes);
     }
+    if (Utf8ConvertsPlain(utf8)) {
+      ASSERT_TRUE(modelTable.empty());
+      std::string plain = utf8;
+      plain.resize(PlainUtf8ToSjisInPlace(plain.data(), plain.size()));
+      ASSERT_EQ(ToHex(plain), ToHex(model));
+    }
+  }
+}
+
+// Text converts without the table when each character has a code of its own;
+// what the table or the model would decide makes it not plain, in a window of
+// ASCII and three-byte sequences, in one of other kinds or in the last bytes.
+TEST(Utf8ConvertsPlain, OnlyWhenNoCharacterNeedsTheTable) {
+  const struct {
+    std::string_view utf8;
+    bool plain;
+  } cases[] = {
+      {"", true},
+      {"\xE3\x81\x82\t\xE4\xBA\x9C\n", true},  // あ⇥亜
+      {"\xE3\x80\x9C\xC2\xA2", true},          // 〜 ¢, nkf's forms
+      {"\xEF\xBD\xB1", true},                  // ｱ, half-width
+      {"\xEF\xBD\x9E", false},                 // ～, the Windows form
+      {"\xC2\xA6", false},                     // ¦, no code
+      {"\xEE\x80\x80", false},                 // U+E000, the user-defined area
+      {"\xF0\x9F\x98\x80", false},             // U+1F600
+      {"\xED\xA0\x80", false},                 // a surrogate
+      {"\xC0\xAF", false},                     // too long a form
+      {"\xE3\x81", false},                     // cut short
+      {"\xFF", false},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t ascii : {0, 1, 63, 64, 66, 130}) {
+      for (const std::size_t after : {0, 80}) {
+        const std::string text =
+            std::string(ascii, 'a') + std::string(c.utf8) + std::string(after, 'b');
+        EXPECT_EQ(Utf8ConvertsPlain(text), c.plain) << ToHex(text) << " " << ascii << " " << after;
+      }
+    }
   }
 }
 

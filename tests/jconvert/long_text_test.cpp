@@ -83,6 +83,17 @@ void SameKeepingKana(std::string_view text) {
            SjisToJis(text, ascii, kana), reference::SjisToJis(text, ascii, kana), text);
     }
   }
+  // Into room made beforehand, as a save makes it, over what it held.
+  for (const JisKana kana : {JisKana::FullWidth, JisKana::ShiftOut}) {
+    std::string out = "stale";
+    out.reserve(SjisToJisRoom(text.size(), kana));
+    SjisToJis(text, JisAscii::Ascii, kana, out);
+    Same("SjisToJis into room", out, reference::SjisToJis(text, JisAscii::Ascii, kana), text);
+  }
+  std::string out = "stale";
+  out.reserve(SjisToEucRoom(text.size()));
+  SjisToEuc(text, out);
+  Same("SjisToEuc into room", out, reference::SjisToEuc(text), text);
 }
 
 TEST(LongTexts, MatchTheModelFromEveryOffset) {
