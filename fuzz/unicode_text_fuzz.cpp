@@ -6,8 +6,10 @@
 // models give.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dictionary/char_table.h"
 #include "dictionary/file_format.h"
@@ -38,13 +40,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(dict::Utf8ToSjisTextModel(text, modelTable) == sjis);
     Check(modelTable.size() == table.size());
     Check(dict::Utf8ToSjisTextInPlace(std::string(text), 0, inPlaceTable) == sjis);
-    // Text that converts without the table converts so in its own bytes, as
-    // a load converts its shares on several cores.
-    if (dict::Utf8ConvertsPlain(text)) {
-      Check(table.empty());
-      std::string plain(text);
-      plain.resize(dict::PlainUtf8ToSjisInPlace(plain.data(), plain.size()));
-      Check(plain == sjis);
+    // Two pieces cut between characters, each converted on its own in its
+    // own bytes as a load converts its shares on cores, then given the
+    // table's codes, give what the whole gives.
+    if (jc::IsValidUtf8(text)) {
+      std::size_t cut = text.size() / 2;
+      while (cut < text.size() && (static_cast<std::uint8_t>(text[cut]) & 0xC0) == 0x80) ++cut;
+      std::string bytes(text);
+      std::vector<dict::DeferredCharacter> first, second;
+      const std::size_t a = dict::Utf8PieceToSjisInPlace(bytes.data(), cut, 0, first);
+      const std::size_t b =
+          dict::Utf8PieceToSjisInPlace(bytes.data() + cut, text.size() - cut, cut, second);
+      Check(a != dict::kNoPosition && b != dict::kNoPosition);
+      std::memmove(bytes.data() + a, bytes.data() + cut, b);
+      bytes.resize(a + b);
+      for (dict::DeferredCharacter d : second) {
+        d.out += a;
+        first.push_back(d);
+      }
+      dict::CharTable piecesTable;
+      dict::GiveDeferredCodes(bytes, first, piecesTable);
+      Check(bytes == sjis);
+      Check(piecesTable.size() == table.size());
     }
     for (const dict::Utf8For use : {dict::Utf8For::File, dict::Utf8For::Screen}) {
       const dict::EncodedText fast = dict::SjisToUtf8Text(sjis, table, use);

@@ -1,8 +1,10 @@
 #include "dictionary/file_format.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,23 +68,27 @@ bool AllSharesOnCores(std::string_view text, const std::vector<std::size_t>& cut
   return std::find(holds.begin(), holds.end(), 0) == holds.end();
 }
 
-// Converts each share in its own bytes on a core, convert(bytes, size)
+// Converts each share in its own bytes on a core, convert(t, bytes, size)
 // returning its length, which is never more than its size, and moves the
-// converted shares together.
+// converted shares together; returns where each share begins now.
 template <typename Convert>
-void ConvertSharesOnCores(std::string& text, const std::vector<std::size_t>& cuts,
-                          const Convert& convert) {
+std::vector<std::size_t> ConvertSharesOnCores(std::string& text,
+                                              const std::vector<std::size_t>& cuts,
+                                              const Convert& convert) {
   const auto shares = static_cast<unsigned>(cuts.size() - 1);
   std::vector<std::size_t> lengths(shares, 0);
   OnThreads(shares, [&](unsigned t) {
-    lengths[t] = convert(text.data() + cuts[t], cuts[t + 1] - cuts[t]);
+    lengths[t] = convert(t, text.data() + cuts[t], cuts[t + 1] - cuts[t]);
   });
+  std::vector<std::size_t> starts(shares, 0);
   std::size_t at = 0;
   for (unsigned t = 0; t < shares; ++t) {
+    starts[t] = at;
     if (at != cuts[t]) std::memmove(text.data() + at, text.data() + cuts[t], lengths[t]);
     at += lengths[t];
   }
   text.resize(at);
+  return starts;
 }
 
 // EUC-JP without 0x8F characters converts in shares cut after line breaks:
@@ -97,22 +103,38 @@ std::string EucToSjisOnCores(std::string bytes, CharTable& table) {
       })) {
     return EucToSjisText(bytes, table);
   }
-  ConvertSharesOnCores(
-      bytes, cuts, [](char* share, std::size_t size) { return jc::EucToSjisInPlace(share, size); });
+  ConvertSharesOnCores(bytes, cuts, [](unsigned, char* share, std::size_t size) {
+    return jc::EucToSjisInPlace(share, size);
+  });
   return bytes;
 }
 
-// UTF-8 after its first `skip` bytes (a byte-order mark) converts in shares
-// cut after line breaks when no character needs the table: a table's codes
-// depend on the whole text. Any other text is converted whole.
+// UTF-8 after its first `skip` bytes (a byte-order mark), which a load finds
+// only when it is well-formed, converts in shares cut after line breaks, each
+// in its own bytes on a core; the characters that the table or the doubly
+// mapped codes decide get their codes afterwards, in the text's order.
 std::string Utf8ToSjisOnCores(std::string bytes, std::size_t skip, CharTable& table) {
   const unsigned threads = WorkThreads(bytes.size(), kBytesPerConvertThread);
   if (threads == 1) return Utf8ToSjisTextInPlace(std::move(bytes), skip, table);
   const std::vector<std::size_t> cuts = ShareCuts(bytes, threads, std::min(skip, bytes.size()));
-  if (!AllSharesOnCores(bytes, cuts, true, Utf8ConvertsPlain)) {
-    return Utf8ToSjisTextInPlace(std::move(bytes), skip, table);
+  std::vector<std::vector<DeferredCharacter>> deferred(threads);
+  std::atomic<bool> wellFormed = true;
+  const std::vector<std::size_t> starts =
+      ConvertSharesOnCores(bytes, cuts, [&](unsigned t, char* share, std::size_t size) {
+        const std::size_t length = Utf8PieceToSjisInPlace(share, size, cuts[t], deferred[t]);
+        if (length != kNoPosition) return length;
+        wellFormed = false;
+        return std::size_t{0};
+      });
+  if (!wellFormed) throw std::logic_error("UTF-8 text found well-formed was not");
+  std::vector<DeferredCharacter> all;
+  for (unsigned t = 0; t < threads; ++t) {
+    for (DeferredCharacter d : deferred[t]) {
+      d.out += starts[t];
+      all.push_back(d);
+    }
   }
-  ConvertSharesOnCores(bytes, cuts, PlainUtf8ToSjisInPlace);
+  GiveDeferredCodes(bytes, all, table);
   return bytes;
 }
 
@@ -132,7 +154,7 @@ std::string JisToSjisOnCores(std::string bytes) {
   char past = 0;
   bool grows = false;
   const char* const last = bytes.data() + cuts[threads - 1];
-  ConvertSharesOnCores(bytes, cuts, [&](char* share, std::size_t size) {
+  ConvertSharesOnCores(bytes, cuts, [&](unsigned, char* share, std::size_t size) {
     char own = 0;
     const std::size_t length = jc::JisToSjisInPlace(share, size, own);
     if (length <= size) return length;

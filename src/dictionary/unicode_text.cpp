@@ -169,6 +169,11 @@ class Utf8Load {
  public:
   Utf8Load(std::string_view utf8, CharTable& table)
       : utf8_(utf8), table_(table), assigner_(table) {}
+  // For a text converted already but for the characters of `deferred` (all
+  // that the table or the doubly mapped codes decide, in the text's order),
+  // which stand in for it when the user-defined codes are kept.
+  Utf8Load(const std::vector<DeferredCharacter>& deferred, CharTable& table)
+      : table_(table), assigner_(table), deferred_(&deferred) {}
 
   // The code of c met at position at of the text, when its table entry is 0,
   // a user-defined code or above, or a doubly mapped code.
@@ -203,6 +208,8 @@ class Utf8Load {
     if (code == 0 || code >= 0xF040 || DoubleIndex(code) >= 0) return special(c, code, at);
     return code;
   }
+  // The same, for the fast loop, which tells where the code goes.
+  std::uint16_t codeOf(char32_t c, std::size_t at, std::size_t) { return codeOf(c, at); }
 
   // The code of the byte at position at, which begins no well-formed sequence.
   std::uint16_t strayCode(std::uint8_t b, std::size_t at) {
@@ -218,15 +225,23 @@ class Utf8Load {
   // were kept as they were met (special), so only the rest of the text is
   // searched: the part before may already hold the converted text.
   void reserveOnce(std::size_t at) {
-    if (!reserved_) {
-      reserved_ = true;
+    if (reserved_) return;
+    reserved_ = true;
+    if (deferred_ == nullptr) {
       ReserveOwnCodes(utf8_.substr(at), table_);
+      return;
+    }
+    // Every character of the user-defined area is deferred.
+    for (const DeferredCharacter& d : *deferred_) {
+      if (d.at < at || d.c < 0xE000 || d.c > 0xEFFF) continue;
+      if (const std::uint16_t code = jc::UnicodeToSjisCode(d.c)) table_.reserve(code);
     }
   }
 
   std::string_view utf8_;
   CharTable& table_;
   Assigner assigner_;
+  const std::vector<DeferredCharacter>* deferred_ = nullptr;
   bool reserved_ = false;
   // Per doubly mapped code: 0 not met yet, 1 nkf's form, 2 the Windows form.
   std::array<std::uint8_t, 7> doubleForm_{};
@@ -617,7 +632,7 @@ std::size_t Utf8ToSjisFastPart(Load& load, Bytes s, std::size_t n, std::size_t i
         while (true) {
           // The character that stopped the loop, through the table.
           const unsigned k = static_cast<unsigned>(std::countr_zero(starts));
-          PutCodeAt(o, at, load.codeOf(point[k], i + k));
+          PutCodeAt(o, at, load.codeOf(point[k], i + k, at));
           starts &= starts - 1;
           const WindowStop stop = windowLoop(point, starts, plain, o, at);
           at = stop.at;
@@ -675,7 +690,7 @@ std::size_t Utf8ToSjisFastPart(Load& load, Bytes s, std::size_t n, std::size_t i
         if (starts == 0) break;
         // The character that stopped the loop, through the table.
         const unsigned k = static_cast<unsigned>(std::countr_zero(starts));
-        PutCodeAt(o, at, load.codeOf(point[k], i + k));
+        PutCodeAt(o, at, load.codeOf(point[k], i + k, at));
         starts &= starts - 1;
       }
       i = next;
@@ -702,7 +717,7 @@ std::size_t Utf8ToSjisFastPart(Load& load, Bytes s, std::size_t n, std::size_t i
         if (b0 >= 0xF0) {
           full = (w & 0x07) << 18 | (w << 4 & 0x3F000) | (w >> 10 & 0xFC0) | (w >> 24 & 0x3F);
         }
-        PutCodeAt(o, at, load.codeOf(full, p));
+        PutCodeAt(o, at, load.codeOf(full, p, at));
         continue;
       }
       o[at] = static_cast<std::uint8_t>(code);
@@ -723,7 +738,7 @@ std::size_t Utf8ToSjisFastPart(Load& load, Bytes s, std::size_t n, std::size_t i
       length = DecodeUtf8(s, n, i, c);
       if (length == 0) break;  // not well-formed: the caller's model goes on from i
     }
-    PutCodeAt(o, at, c < 0x80 ? c : load.codeOf(c, i));
+    PutCodeAt(o, at, c < 0x80 ? c : load.codeOf(c, i, at));
     i += length;
   }
   atRef = at;
@@ -794,53 +809,50 @@ std::string Utf8ToSjisTextModel(std::string_view utf8, CharTable& table) {
 
 namespace {
 
-// The load of a text that takes nothing from the table: each character's own
-// code, as Utf8Load gives it when the text has no character of the table.
-// Any other character (none, one of the user-defined area or beyond it, the
-// Windows form of a doubly mapped code, of which nkf's form is the code's
-// character while the file uses no other) marks the text as not plain.
-class PlainLoad {
+// The load of a piece of text converted on its own: each character's own
+// code, as Utf8Load gives it; a character that the table or the doubly
+// mapped codes decide is written as two bytes and left, with its place, for
+// GiveDeferredCodes.
+class DeferringLoad {
  public:
-  std::uint16_t codeOf(char32_t c, std::size_t) {
+  DeferringLoad(std::size_t offset, std::vector<DeferredCharacter>& deferred)
+      : offset_(offset), deferred_(deferred) {}
+
+  std::uint16_t codeOf(char32_t c, std::size_t at, std::size_t out) {
     const std::uint16_t code = c < 0x10000 ? jc::detail::kUnicodeToSjis.data()[c] : 0;
-    if (code == 0 || code >= 0xF040 || (DoubleIndex(code) >= 0 && c != jc::SjisCodeToUnicode(code)))
-        [[unlikely]] {
-      plain_ = false;
-      return 0x3F;
+    if (code == 0 || code >= 0xF040 || DoubleIndex(code) >= 0) [[unlikely]] {
+      deferred_.push_back({c, offset_ + at, out});
+      return 0x8140;  // every code the table gives out has two bytes, as this
     }
     return code;
   }
-  bool plain() const { return plain_; }
 
  private:
-  bool plain_ = true;
+  std::size_t offset_;
+  std::vector<DeferredCharacter>& deferred_;
 };
 
 }  // namespace
 
-bool Utf8ConvertsPlain(std::string_view utf8) {
-  const Bytes s = BytesOf(utf8);
-  const std::size_t n = utf8.size();
-  constexpr std::size_t kPart = 16 * 1024;
-  // A part ends up to three bytes on, writes no more than it reads and
-  // stores up to 64 bytes past what it keeps.
-  std::uint8_t scratch[kPart + 3 + 128];
-  PlainLoad load;
-  for (std::size_t i = 0; i < n && load.plain();) {
-    const std::size_t end = PartEnd(s, n, i, kPart);
-    std::size_t at = 0;
-    if (Utf8ToSjisFastPart(load, s, n, i, end, scratch, at, false) != end) return false;
-    i = end;
-  }
-  return load.plain();
+std::size_t Utf8PieceToSjisInPlace(char* text, std::size_t size, std::size_t offset,
+                                   std::vector<DeferredCharacter>& deferred) {
+  auto* const s = reinterpret_cast<std::uint8_t*>(text);
+  DeferringLoad load(offset, deferred);
+  std::size_t at = 0;
+  if (Utf8ToSjisFastPart(load, s, size, 0, size, s, at, true) != size) return kNoPosition;
+  return at;
 }
 
-std::size_t PlainUtf8ToSjisInPlace(char* text, std::size_t size) {
-  auto* const s = reinterpret_cast<std::uint8_t*>(text);
-  PlainLoad load;
-  std::size_t at = 0;
-  Utf8ToSjisFastPart(load, s, size, 0, size, s, at, true);
-  return at;
+void GiveDeferredCodes(std::string& sjis, const std::vector<DeferredCharacter>& deferred,
+                       CharTable& table) {
+  if (deferred.empty()) return;
+  Utf8Load load(deferred, table);
+  for (const DeferredCharacter& d : deferred) {
+    const std::uint16_t code = load.codeOf(d.c, d.at);
+    sjis[d.out] = static_cast<char>(code >> 8);
+    sjis[d.out + 1] = static_cast<char>(code & 0xFF);
+  }
+  load.finish();
 }
 
 namespace {

@@ -38,14 +38,26 @@ std::string Utf8ToSjisText(std::string_view utf8, CharTable& table);
 // UTF-8 never outgrows, so the load needs no second buffer.
 std::string Utf8ToSjisTextInPlace(std::string&& text, std::size_t skip, CharTable& table);
 
-// Whether UTF-8 text converts without the table: well-formed, and each
-// character with a Shift_JIS code of its own (of a doubly mapped code only
-// nkf's form). Such text converts the same in any pieces cut between
-// characters, which a load converts on several cores.
-bool Utf8ConvertsPlain(std::string_view utf8);
-// Utf8ToSjisText of such a text in its own bytes; returns the converted
-// length.
-std::size_t PlainUtf8ToSjisInPlace(char* text, std::size_t size);
+// Utf8ToSjisTextInPlace of a file's text in pieces, each converted on its own
+// (on several cores: nothing is shared), then given the codes of the table in
+// the text's order. A piece of well-formed UTF-8 that begins at `offset` of
+// the text is converted in its own bytes; the characters that the table or
+// the doubly mapped codes decide are appended to deferred, each with its
+// place in the text and in the converted piece, which the caller moves to
+// the place in the whole Shift_JIS text. Returns the converted length;
+// kNoPosition when the piece is not well-formed (then partly converted).
+struct DeferredCharacter {
+  char32_t c;
+  std::size_t at;   // in the text
+  std::size_t out;  // in the converted text
+};
+std::size_t Utf8PieceToSjisInPlace(char* text, std::size_t size, std::size_t offset,
+                                   std::vector<DeferredCharacter>& deferred);
+// Writes the codes of the deferred characters of all pieces, in the text's
+// order, at their places of sjis, as Utf8ToSjisText gives them, the table's
+// included. Throws CharTableFull when the free codes run out.
+void GiveDeferredCodes(std::string& sjis, const std::vector<DeferredCharacter>& deferred,
+                       CharTable& table);
 
 // Shift_JIS as UTF-8, for a file (what cannot be written is marked by
 // unheldAt and written as U+FFFD) or for the screen (the bytes of a broken

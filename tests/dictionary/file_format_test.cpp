@@ -416,11 +416,10 @@ TEST(DecodeFileText, ConvertsALongFileInSharesAsItWouldWhole) {
     EXPECT_EQ(format.charCode, ccJis);
   }
 
-  // UTF-8 (after a byte-order mark, too) converts in shares while no
-  // character needs the table: nkf's form of a doubly mapped code does not.
-  // The Windows form, a character of the user-defined area and one beyond the
-  // BMP make the load convert the file whole, table and all, wherever they
-  // stand.
+  // UTF-8 (after a byte-order mark, too) converts in shares; the characters
+  // of the table, the Windows form of a doubly mapped code, one of the
+  // user-defined area and one beyond the BMP get the codes the whole file
+  // gives them, wherever they stand.
   const std::string utf8Line = Hex("E3 81 82 09 E4 BA 9C E3 80 9C 0A");  // あ⇥亜〜
   std::string utf8;
   while (utf8.size() < 2'200'000) utf8 += utf8Line;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 
 #include "dictionary/char_table.h"
 #include "jconvert/jconvert.h"
+#include "jconvert/unicode.h"
 #include "tests/jconvert/hex.h"
 
 namespace {
@@ -143,6 +146,36 @@ std::vector<std::string> Utf8Texts() {
   return texts;
 }
 
+// The text in three pieces cut between characters, each converted on its own
+// in its own bytes, moved together and given the table's codes.
+std::string InPieces(const std::string& utf8, CharTable& table) {
+  std::string bytes = utf8;
+  std::vector<std::size_t> cuts = {0};
+  for (const std::size_t third : {utf8.size() / 3, utf8.size() * 2 / 3}) {
+    std::size_t cut = std::max(third, cuts.back());
+    while (cut < utf8.size() && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) ++cut;
+    cuts.push_back(cut);
+  }
+  cuts.push_back(utf8.size());
+  std::vector<DeferredCharacter> deferred;
+  std::size_t at = 0;
+  for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+    std::vector<DeferredCharacter> own;
+    const std::size_t length =
+        Utf8PieceToSjisInPlace(bytes.data() + cuts[k], cuts[k + 1] - cuts[k], cuts[k], own);
+    if (length == kNoPosition) return "not well-formed";
+    std::memmove(bytes.data() + at, bytes.data() + cuts[k], length);
+    for (DeferredCharacter d : own) {
+      d.out += at;
+      deferred.push_back(d);
+    }
+    at += length;
+  }
+  bytes.resize(at);
+  GiveDeferredCodes(bytes, deferred, table);
+  return bytes;
+}
+
 // The fast conversions give what their models give, byte for byte and code
 // for code, the table included; so does the conversion in place (which moves
 // to a string of its own at the first broken byte).
@@ -158,45 +191,61 @@ TEST(Utf8ToSjisText, FastConversionAndConversionInPlaceMatchTheModel) {
       ASSERT_EQ(table->size(), modelTable.size());
       ASSERT_EQ(SjisToUtf8Text(model, *table).bytes, SjisToUtf8Text(model, modelTable).bytes);
     }
-    if (Utf8ConvertsPlain(utf8)) {
-      ASSERT_TRUE(modelTable.empty());
-      std::string plain = utf8;
-      plain.resize(PlainUtf8ToSjisInPlace(plain.data(), plain.size()));
-      ASSERT_EQ(ToHex(plain), ToHex(model));
+    if (yomiku::jconvert::IsValidUtf8(utf8)) {
+      CharTable piecesTable;
+      ASSERT_EQ(ToHex(InPieces(utf8, piecesTable)), ToHex(model));
+      ASSERT_EQ(piecesTable.size(), modelTable.size());
+      ASSERT_EQ(SjisToUtf8Text(model, piecesTable).bytes, SjisToUtf8Text(model, modelTable).bytes);
     }
   }
 }
 
-// Text converts without the table when each character has a code of its own;
-// what the table or the model would decide makes it not plain, in a window of
-// ASCII and three-byte sequences, in one of other kinds or in the last bytes.
-TEST(Utf8ConvertsPlain, OnlyWhenNoCharacterNeedsTheTable) {
-  const struct {
-    std::string_view utf8;
-    bool plain;
-  } cases[] = {
-      {"", true},
-      {"\xE3\x81\x82\t\xE4\xBA\x9C\n", true},  // あ⇥亜
-      {"\xE3\x80\x9C\xC2\xA2", true},          // 〜 ¢, nkf's forms
-      {"\xEF\xBD\xB1", true},                  // ｱ, half-width
-      {"\xEF\xBD\x9E", false},                 // ～, the Windows form
-      {"\xC2\xA6", false},                     // ¦, no code
-      {"\xEE\x80\x80", false},                 // U+E000, the user-defined area
-      {"\xF0\x9F\x98\x80", false},             // U+1F600
-      {"\xED\xA0\x80", false},                 // a surrogate
-      {"\xC0\xAF", false},                     // too long a form
-      {"\xE3\x81", false},                     // cut short
-      {"\xFF", false},
-  };
-  for (const auto& c : cases) {
-    for (const std::size_t ascii : {0, 1, 63, 64, 66, 130}) {
-      for (const std::size_t after : {0, 80}) {
-        const std::string text =
-            std::string(ascii, 'a') + std::string(c.utf8) + std::string(after, 'b');
-        EXPECT_EQ(Utf8ConvertsPlain(text), c.plain) << ToHex(text) << " " << ascii << " " << after;
+// The pieces of a text converted on their own give what the whole gives once
+// their deferred characters have their codes in the text's order: the first
+// form of a doubly mapped code wherever it stands, and a user-defined
+// character of a later piece keeps its code from a character of an earlier
+// one that the table gives a code.
+TEST(Utf8PieceToSjisInPlace, PiecesGiveWhatTheWholeGives) {
+  const std::string_view yen = "\xC2\xA5\n", pua = "\xEE\x80\x80\n", nkfWave = "\xE3\x80\x9C\n",
+                         windowsWave = "\xEF\xBD\x9E\n", emoji = "\xF0\x9F\x98\x80\n";
+  const std::vector<std::vector<std::string_view>> texts = {
+      {yen, pua},
+      {pua, yen},
+      {nkfWave, windowsWave},
+      {windowsWave, nkfWave},
+      {emoji, yen, emoji},
+      {"a\n", yen, "b\n", pua, windowsWave, nkfWave, emoji}};
+  for (const auto& pieces : texts) {
+    std::string whole;
+    for (const std::string_view piece : pieces) whole += piece;
+    SCOPED_TRACE(ToHex(whole));
+    CharTable wholeTable, piecesTable;
+    std::string expected = Utf8ToSjisText(whole, wholeTable);
+    std::string bytes = whole;
+    std::vector<DeferredCharacter> deferred;
+    std::size_t from = 0, at = 0;
+    for (const std::string_view piece : pieces) {
+      std::vector<DeferredCharacter> own;
+      const std::size_t length =
+          Utf8PieceToSjisInPlace(bytes.data() + from, piece.size(), from, own);
+      ASSERT_NE(length, kNoPosition);
+      std::memmove(bytes.data() + at, bytes.data() + from, length);
+      for (DeferredCharacter d : own) {
+        d.out += at;
+        deferred.push_back(d);
       }
+      from += piece.size();
+      at += length;
     }
+    bytes.resize(at);
+    GiveDeferredCodes(bytes, deferred, piecesTable);
+    EXPECT_EQ(ToHex(bytes), ToHex(expected));
+    EXPECT_EQ(piecesTable.size(), wholeTable.size());
+    EXPECT_EQ(SjisToUtf8Text(bytes, piecesTable).bytes, whole);
   }
+  std::string broken = "a\xE3\x81";
+  std::vector<DeferredCharacter> deferred;
+  EXPECT_EQ(Utf8PieceToSjisInPlace(broken.data(), broken.size(), 0, deferred), kNoPosition);
 }
 
 TEST(SjisToUtf8Text, FastConversionMatchesTheModel) {
