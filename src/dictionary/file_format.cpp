@@ -138,28 +138,78 @@ std::string Utf8ToSjisOnCores(std::string bytes, std::size_t skip, CharTable& ta
   return bytes;
 }
 
-// JIS converts in shares when every share but the last ends in one-byte mode
-// at its end (as each line of nkf's and our own JIS does): the next one then
-// starts as a text of its own. A text whose lines carry a mode on is
-// converted whole.
-std::string JisToSjisOnCores(std::string bytes) {
+// JIS, whose marks (supplementary planes, the form of half-width katakana,
+// how each share ends and whether JIS carries its characters) are found on
+// shares on cores. It converts in shares when every share but the last ends
+// in one-byte mode at its end (as each line of nkf's and our own JIS does):
+// the next one then starts as a text of its own. A text whose lines carry a
+// mode on is converted whole. None of the marks spans a line break, so the
+// shares' marks are the text's. The bytes are kept for replacedSource before
+// they are converted in place when JIS does not carry every character.
+std::string DecodeJis(std::string bytes, FileFormat& format, CharTable& table, bool* readsWhole,
+                      std::string* replacedSource) {
+  format.jisAscii = jc::DetectJisAscii(bytes);
   const unsigned threads = WorkThreads(bytes.size(), kBytesPerConvertThread);
-  if (threads == 1) return jc::JisToSjisInPlace(std::move(bytes));
   const std::vector<std::size_t> cuts = ShareCuts(bytes, threads);
-  if (!AllSharesOnCores(bytes, cuts, false, jc::JisEndsInOneByteMode)) {
-    return jc::JisToSjisInPlace(std::move(bytes));
+  struct Marks {
+    bool supplementary, shiftOutFirst, kanaEscape, endsInOneByte, carries;
+  };
+  std::vector<Marks> marks(threads);
+  OnThreads(threads, [&](unsigned t) {
+    const std::string_view share = Share(bytes, cuts, t);
+    const std::size_t escape = jc::FindJisKanaEscape(share);
+    Marks& m = marks[t];
+    m.supplementary = jc::HoldsJisSupplementary(share);
+    m.shiftOutFirst = std::memchr(share.data(), 0x0E, escape) != nullptr;
+    m.kanaEscape = escape < share.size();
+    m.carries = true;
+    const bool ends = jc::JisEndsInOneByteMode(share, readsWhole ? &m.carries : nullptr);
+    m.endsInOneByte = t + 1 == threads || ends;
+  });
+  // Half-width katakana in the form that comes first, as DetectJisKana says.
+  format.jisKana = jc::JisKana::Escape;
+  for (const Marks& m : marks) {
+    if (m.shiftOutFirst) format.jisKana = jc::JisKana::ShiftOut;
+    if (m.shiftOutFirst || m.kanaEscape) break;
   }
+  if (std::any_of(marks.begin(), marks.end(), [](const Marks& m) { return m.supplementary; })) {
+    // JIS X 0212 characters (nkf -j's form of EUC-JP 0x8F) have no
+    // Shift_JIS code: read through EUC-JP into the table, as an EUC-JP
+    // file's are, and written back in the file's planes.
+    format.jisPlane = jc::DetectJisPlane(bytes);
+    if (readsWhole) *readsWhole = false;
+    table.setAcceptsNew(CharTable::Accepts::EucPlane2);
+    std::string sjis = EucToSjisText(jc::JisToEuc(bytes), table);
+    GiveCodesInCharacterOrder(sjis, table);
+    if (readsWhole && replacedSource) *replacedSource = std::move(bytes);
+    return sjis;
+  }
+  // What a save writes is the text's own JIS, read back the same.
+  const bool inShares =
+      std::all_of(marks.begin(), marks.end(), [](const Marks& m) { return m.endsInOneByte; });
+  if (!inShares) {
+    // The shares after the first may not begin as they were read: whole,
+    // the bytes kept until it is known whether JIS carries the text.
+    std::string sjis = readsWhole && replacedSource ? jc::JisToSjis(bytes)
+                                                    : jc::JisToSjisInPlace(std::move(bytes));
+    if (readsWhole) *readsWhole = jc::JisCarriesWhole(sjis);
+    if (readsWhole && !*readsWhole && replacedSource) *replacedSource = std::move(bytes);
+    return sjis;
+  }
+  if (readsWhole) {
+    *readsWhole = std::all_of(marks.begin(), marks.end(), [](const Marks& m) { return m.carries; });
+    if (!*readsWhole && replacedSource) *replacedSource = bytes;
+  }
+  if (threads == 1) return jc::JisToSjisInPlace(std::move(bytes));
   // Only the last share can write a byte more than it reads (a last byte
   // paired with the 0 after the text): it goes after the rest.
   char past = 0;
   bool grows = false;
-  const char* const last = bytes.data() + cuts[threads - 1];
   ConvertSharesOnCores(bytes, cuts, [&](unsigned, char* share, std::size_t size) {
     char own = 0;
     const std::size_t length = jc::JisToSjisInPlace(share, size, own);
-    if (length <= size) return length;
-    if (share == last) past = own, grows = true;
-    return size;
+    if (length > size) past = own, grows = true;  // the last share only
+    return std::min(length, size);
   });
   if (grows) bytes.push_back(past);
   return bytes;
@@ -209,27 +259,8 @@ std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& tab
       return sjis;
     }
     case jc::ccJis:
-    case jc::ccJisOld: {
-      format.jisAscii = jc::DetectJisAscii(bytes);
-      format.jisKana = jc::DetectJisKana(bytes);
-      if (jc::HoldsJisSupplementary(bytes)) {
-        // JIS X 0212 characters (nkf -j's form of EUC-JP 0x8F) have no
-        // Shift_JIS code: read through EUC-JP into the table, as an EUC-JP
-        // file's are, and written back in the file's planes.
-        format.jisPlane = jc::DetectJisPlane(bytes);
-        if (readsWhole) *readsWhole = false;
-        table.setAcceptsNew(CharTable::Accepts::EucPlane2);
-        std::string sjis = EucToSjisText(jc::JisToEuc(bytes), table);
-        GiveCodesInCharacterOrder(sjis, table);
-        if (readsWhole && replacedSource) *replacedSource = std::move(bytes);
-        return sjis;
-      }
-      std::string sjis = JisToSjisOnCores(std::move(bytes));
-      // What a save writes is the text's own JIS, read back the same.
-      if (readsWhole) *readsWhole = jc::JisCarriesWhole(sjis);
-      if (readsWhole && !*readsWhole && replacedSource) *replacedSource = std::move(bytes);
-      return sjis;
-    }
+    case jc::ccJisOld:
+      return DecodeJis(std::move(bytes), format, table, readsWhole, replacedSource);
     default:
       // Shift_JIS, or undecided: its own text, not copied.
       whole(format.charCode);

@@ -58,8 +58,11 @@ std::string JisToSjisInPlace(std::string&& text);
 std::size_t JisToSjisInPlace(char* text, std::size_t size, char& past);
 // Whether JisToSjis of the text ends where it began, in one-byte mode and not
 // shifted, having read no byte past the end: then the text reads the same
-// followed by any other, and a text after it reads as it does alone.
-bool JisEndsInOneByteMode(std::string_view text);
+// followed by any other, and a text after it reads as it does alone. When
+// carriesWhole is given, it says whether JisCarriesWhole holds for
+// JisToSjis of the text (which this then converts, a part at a time, into a
+// buffer it throws away).
+bool JisEndsInOneByteMode(std::string_view text, bool* carriesWhole = nullptr);
 std::string SjisToJis(std::string_view text);
 std::string SjisToEuc(std::string_view text);
 // The same into out, its bytes replaced: room made beforehand (at least
@@ -88,6 +91,8 @@ JisAscii DetectJisAscii(std::string_view jis);
 // The form of half-width katakana a JIS text uses first: ShiftOut when an SO
 // comes before the first ESC ( I, otherwise Escape (also when it has none).
 JisKana DetectJisKana(std::string_view jis);
+// Where the first ESC ( I of a JIS text stands; its size when it has none.
+std::size_t FindJisKanaEscape(std::string_view jis);
 // The plane EUC-JP's 0x8F characters are written in, after ESC $ ( and its
 // letter: JIS X 0212 (D), as nkf -j writes every one of them; JIS X 0213
 // plane 2 (P), as iconv's ISO-2022-JP-3 does; or by the row: P in the rows

@@ -48,8 +48,12 @@ JisAscii DetectJisAscii(std::string_view jis) {
   return JisAscii::Ascii;
 }
 
+std::size_t FindJisKanaEscape(std::string_view jis) {
+  return Find3(detail::Bytes(jis), jis.size(), 0, detail::kEsc, 0x28, 0x49);
+}
+
 JisKana DetectJisKana(std::string_view jis) {
-  const std::size_t escape = Find3(detail::Bytes(jis), jis.size(), 0, detail::kEsc, 0x28, 0x49);
+  const std::size_t escape = FindJisKanaEscape(jis);
   return std::memchr(jis.data(), 0x0E, escape) != nullptr ? JisKana::ShiftOut : JisKana::Escape;
 }
 

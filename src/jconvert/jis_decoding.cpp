@@ -26,6 +26,7 @@
 #include "jconvert/jconvert.h"
 #include "jconvert/kernels.h"
 #include "jconvert/simd.h"
+#include "jconvert/whole_text.h"
 
 namespace yomiku::jconvert {
 namespace {
@@ -395,12 +396,31 @@ std::string JisToSjisInPlace(std::string&& text) {
   return owned;
 }
 
-bool JisEndsInOneByteMode(std::string_view text) {
+bool JisEndsInOneByteMode(std::string_view text, bool* carriesWhole) {
   const std::uint8_t* s = detail::Bytes(text);
-  std::uint8_t* none = nullptr;
+  const std::size_t n = text.size();
   State state;
-  const std::size_t end = JisToSjisPart<false>(s, text.size(), 0, text.size(), none, state);
-  return end == text.size() && IsFresh(state);
+  std::size_t end = 0;
+  if (carriesWhole == nullptr) {
+    std::uint8_t* none = nullptr;
+    end = JisToSjisPart<false>(s, n, 0, n, none, state);
+  } else {
+    // Each part's Shift_JIS ends between characters, so that the parts
+    // carry whole when the text does.
+    constexpr std::size_t kPart = 16 * 1024;
+    std::uint8_t buffer[kPart + 256];
+    *carriesWhole = true;
+    while (end < n) {
+      std::uint8_t* out = buffer;
+      end = JisToSjisPart(s, n, end, std::min(n, end + kPart), out, state);
+      const auto length = static_cast<std::size_t>(out - buffer);
+      if (*carriesWhole &&
+          !JisCarriesWhole(std::string_view(reinterpret_cast<const char*>(buffer), length))) {
+        *carriesWhole = false;
+      }
+    }
+  }
+  return end == n && IsFresh(state);
 }
 
 }  // namespace yomiku::jconvert

@@ -22,6 +22,7 @@
 #include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
 #include "jconvert/unicode.h"
+#include "jconvert/whole_text.h"
 #include "platform/byte_sink.h"
 #include "platform/errors.h"
 #include "tests/jconvert/hex.h"
@@ -369,13 +370,14 @@ testing::AssertionResult SameText(const std::string& got, const std::string& exp
 }
 
 // The places where a long file's shares may start, for up to eight threads,
-// as the index of the line that ends before each: lines of one length.
+// as the index of the line that ends before each (the line that holds the
+// even share's start): lines of one length.
 std::vector<std::size_t> LinesBeforeShares(std::size_t bytes, std::size_t lineSize) {
   std::vector<std::size_t> lines;
   for (std::size_t threads = 2; threads <= 8; ++threads) {
     for (std::size_t share = 1; share < threads; ++share) {
       const std::size_t line = bytes / threads * share / lineSize;
-      lines.insert(lines.end(), {line - 1, line});
+      lines.push_back(line);
     }
   }
   std::sort(lines.begin(), lines.end());
@@ -408,6 +410,43 @@ TEST(DecodeFileText, ConvertsALongFileInSharesAsItWouldWhole) {
       bytes.replace(k * line.size(), line.size(), carry);
       CharTable table;
       ASSERT_TRUE(SameText(DecodeFileText(bytes, format, table), JisToSjis(bytes)));
+    }
+  }
+  // The marks found on the shares are the whole file's: the form of
+  // half-width katakana that comes first, a supplementary plane anywhere, and
+  // whether JIS carries every character read.
+  const std::string marks[] = {
+      Hex("31 32 09 0E 31 0F 41 42 43 44 45 0A"),  // SO
+      Hex("31 32 09 1B 28 49 31 1B 28 42 41 0A"),  // ESC ( I
+      Hex("31 09 1B 24 28 44 30 21 1B 28 42 0A"),  // JIS X 0212
+      Hex("31 09 1B 24 42 30 21 1B 28 42 01 0A"),  // a byte JIS does not carry
+  };
+  for (const std::string& mark : marks) {
+    ASSERT_EQ(mark.size(), line.size());
+    for (const std::size_t k : LinesBeforeShares(jis.size(), line.size())) {
+      SCOPED_TRACE(ToHex(mark) + " at line " + std::to_string(k));
+      {
+        // SO or ESC ( I near the start, before or after the mark.
+        const bool soFirst = k % 2 == 1;
+        std::string bytes = jis;
+        bytes.replace(k * line.size(), line.size(), mark);
+        bytes.replace((soFirst ? 1 : 3) * line.size(), line.size(), marks[0]);
+        bytes.replace((soFirst ? 3 : 1) * line.size(), line.size(), marks[1]);
+        CharTable table, wholeTable;
+        bool whole = false;
+        const std::string sjis = DecodeFileText(bytes, format, table, &whole);
+        EXPECT_EQ(format.jisKana, DetectJisKana(bytes));
+        if (HoldsJisSupplementary(bytes)) {
+          std::string expected = EucToSjisText(JisToEuc(bytes), wholeTable);
+          GiveCodesInCharacterOrder(expected, wholeTable);
+          ASSERT_TRUE(SameText(sjis, expected));
+          EXPECT_EQ(table.size(), wholeTable.size());
+          EXPECT_FALSE(whole);
+        } else {
+          ASSERT_TRUE(SameText(sjis, JisToSjis(bytes)));
+          EXPECT_EQ(whole, JisCarriesWhole(JisToSjis(bytes)));
+        }
+      }
     }
   }
   for (const std::string& end : {Hex("1B 24 42 30"), Hex("1B 24 42 30 21 1B 28 42 0A")}) {
