@@ -409,7 +409,13 @@ TEST(DecodeFileText, ConvertsALongFileInSharesAsItWouldWhole) {
       std::string bytes = jis;
       bytes.replace(k * line.size(), line.size(), carry);
       CharTable table;
-      ASSERT_TRUE(SameText(DecodeFileText(bytes, format, table), JisToSjis(bytes)));
+      bool whole = true;
+      std::string source;
+      ASSERT_TRUE(
+          SameText(DecodeFileText(bytes, format, table, &whole, &source), JisToSjis(bytes)));
+      EXPECT_EQ(whole, JisCarriesWhole(JisToSjis(bytes)));
+      // The file's bytes as they were when JIS does not carry the text.
+      EXPECT_TRUE(whole ? source.empty() : source == bytes);
     }
   }
   // The marks found on the shares are the whole file's: the form of
@@ -434,7 +440,9 @@ TEST(DecodeFileText, ConvertsALongFileInSharesAsItWouldWhole) {
         bytes.replace((soFirst ? 3 : 1) * line.size(), line.size(), marks[1]);
         CharTable table, wholeTable;
         bool whole = false;
-        const std::string sjis = DecodeFileText(bytes, format, table, &whole);
+        std::string source;
+        const std::string sjis = DecodeFileText(bytes, format, table, &whole, &source);
+        EXPECT_TRUE(whole ? source.empty() : source == bytes);
         EXPECT_EQ(format.jisKana, DetectJisKana(bytes));
         if (HoldsJisSupplementary(bytes)) {
           std::string expected = EucToSjisText(JisToEuc(bytes), wholeTable);

@@ -13,6 +13,7 @@
 
 #include "hex.h"
 #include "jconvert/jconvert.h"
+#include "jconvert/whole_text.h"
 #include "reference.h"
 
 namespace yomiku::jconvert {
@@ -191,6 +192,9 @@ TEST(LongTexts, ATextThatEndsInOneByteModeReadsTheSameFollowed) {
   for (int round = 0; round < 20'000 && !HasFailure(); ++round) {
     std::string first = LongText(rng);
     if (round % 2 == 0) first += "\x1B(B\n";
+    bool carries = false;
+    ASSERT_EQ(JisEndsInOneByteMode(first, &carries), JisEndsInOneByteMode(first));
+    ASSERT_EQ(carries, JisCarriesWhole(JisToSjis(first))) << ToHex(first);
     if (!JisEndsInOneByteMode(first)) continue;
     ++checked;
     const std::string second = LongText(rng);
