@@ -126,7 +126,7 @@ class Pool {
     if (busy_.exchange(true, std::memory_order_acquire)) return false;
     if (!started_) {
       started_ = true;
-      startFrom(0);
+      start(0);
     }
     const std::uint32_t job = ++jobs_;
     share_ = share;
@@ -160,14 +160,16 @@ class Pool {
     std::atomic<bool> asleep{false};
   };
 
-  // Starts the threads from first on: each starts the next before it waits,
-  // so the caller's first job starts one thread, not all.
-  void startFrom(unsigned first) {
-    if (first >= workers_) return;
+  // Starts thread w, which starts threads 2w + 1 and 2w + 2 before it
+  // waits: the caller's first job starts one thread, and the last is up
+  // after three starts, not seven.
+  void start(unsigned w) {
+    if (w >= workers_) return;
     try {
-      std::thread([this, first] {
-        startFrom(first + 1);
-        work(first);
+      std::thread([this, w] {
+        start(2 * w + 1);
+        start(2 * w + 2);
+        work(w);
       }).detach();
     } catch (const std::system_error&) {
       // The shares it would have helped with fall to the others.
