@@ -32,11 +32,15 @@ constexpr std::int32_t kLinesPerScanThread = 1 << 13;
 bool ChangesAt(const EntryList& list, std::int32_t next) {
   const std::string_view line = list.line(next - 1);
   if (line.empty()) return true;
-  const std::string_view reading = ReadingOf(line);
   const std::string_view following = list.line(next);
-  return following.starts_with(reading) &&
-         (following.size() == reading.size() ||
-          static_cast<unsigned char>(following[reading.size()]) <= '\t');
+  // The bytes the two have alike, up to line's reading's end: one walk, as
+  // neighbours in the sort agree in a few bytes and part soon after.
+  const std::size_t most = std::min(line.size(), following.size());
+  std::size_t k = 0;
+  while (k < most && line[k] == following[k] && line[k] != '\t') ++k;
+  const bool readingEnds = k == line.size() || line[k] == '\t';
+  return readingEnds &&
+         (k == following.size() || static_cast<unsigned char>(following[k]) <= '\t');
 }
 
 // The first line at which the pass changes anything, or count. A line is
