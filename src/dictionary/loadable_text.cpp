@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "dictionary/on_threads.h"
 #include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
 #include "jconvert/whole_text.h"
@@ -35,6 +37,43 @@ LoadableText::Refusal Utf16ByNuls(std::string_view bytes) {
   return LoadableText::Refusal::None;
 }
 
+// Bytes for each thread of the scan.
+constexpr std::size_t kBytesPerScanThread = std::size_t{1} << 18;
+
+// The first NUL, the first binary byte (FindBinaryByte's) and the first ESC
+// of bytes, npos for each that is not there; a share of the bytes on each
+// thread, since each is a byte on its own.
+struct Firsts {
+  std::size_t nul = std::string_view::npos;
+  std::size_t binary = std::string_view::npos;
+  std::size_t escape = std::string_view::npos;
+};
+
+Firsts FindFirsts(std::string_view bytes) {
+  constexpr std::size_t npos = std::string_view::npos;
+  const unsigned threads = WorkThreads(bytes.size(), kBytesPerScanThread);
+  std::vector<Firsts> found(threads);
+  OnThreads(threads, [&](unsigned t) {
+    const std::size_t begin = bytes.size() * t / threads;
+    const std::string_view share = bytes.substr(begin, bytes.size() * (t + 1) / threads - begin);
+    Firsts here;
+    if (const std::size_t binary = jconvert::FindBinaryByte(share); binary != npos) {
+      here.binary = begin + binary;
+      // A NUL is a binary byte itself: none stands before the first of them.
+      if (const std::size_t nul = share.find('\0', binary); nul != npos) here.nul = begin + nul;
+    }
+    if (const std::size_t escape = share.find('\x1B'); escape != npos) here.escape = begin + escape;
+    found[t] = here;
+  });
+  Firsts first;
+  for (const Firsts& here : found) {
+    first.nul = std::min(first.nul, here.nul);
+    first.binary = std::min(first.binary, here.binary);
+    first.escape = std::min(first.escape, here.escape);
+  }
+  return first;
+}
+
 std::string Number(std::size_t value) {
   return std::to_string(value);
 }
@@ -50,8 +89,8 @@ LoadableText FindLoadableText(std::string_view bytes) {
     text.byteOrderMark = true;
     return text;
   }
-  const std::size_t nul = bytes.find('\0');
-  text.textEnd = nul == std::string_view::npos ? bytes.size() : nul;
+  const Firsts first = FindFirsts(bytes);
+  text.textEnd = std::min(first.nul, bytes.size());
   text.notLoaded = bytes.size() - text.textEnd;
   if (text.notLoaded == 0) {
     // No NUL: neither UTF-16 nor a cut text.
@@ -62,16 +101,15 @@ LoadableText FindLoadableText(std::string_view bytes) {
     text.refusal = LoadableText::Refusal::Binary;
     return text;
   }
-  const std::string_view kept = bytes.substr(0, text.textEnd);
   // Anywhere in the text, not only where DetectCharCode looks: a save puts
   // the lines in another order, and the byte would make the file binary on
-  // the next load.
-  if (const std::size_t at = jconvert::FindBinaryByte(kept); at != std::string_view::npos) {
+  // the next load. The NUL that ends the text is no byte of it.
+  if (first.binary < text.textEnd) {
     text.refusal = LoadableText::Refusal::Binary;
-    text.binaryAt = at;
-    text.binaryByte = static_cast<unsigned char>(kept[at]);
+    text.binaryAt = first.binary;
+    text.binaryByte = static_cast<unsigned char>(bytes[first.binary]);
   }
-  text.escapeAt = kept.find('\x1B');
+  text.escapeAt = first.escape < text.textEnd ? first.escape : std::string_view::npos;
   return text;
 }
 

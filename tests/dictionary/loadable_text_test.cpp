@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dictionary/load_dictionary.h"
 #include "jconvert/sjis_literal.h"
@@ -58,6 +60,63 @@ TEST(FindLoadableText, RefusesUtf16AndBinaryAndCutsTextAtTheFirstNul) {
     if (c.refusal == Refusal::Utf16Le || c.refusal == Refusal::Utf16Be) continue;
     EXPECT_EQ(text.textEnd, c.textEnd);
     EXPECT_EQ(text.notLoaded, c.notLoaded);
+  }
+}
+
+// A text of a few MiB is scanned in shares on several threads: the first
+// NUL, binary byte and ESC are found wherever they stand, one in an earlier
+// share winning over one in a later, and a byte after the NUL counts for
+// nothing, as when the text is walked once from its start.
+TEST(FindLoadableText, FindsTheFirstOfEachInAnyShareOfALargeText) {
+  std::string lines;
+  while (lines.size() < (std::size_t{3} << 20)) lines += "abc\tdef ghi\r\n";
+  const std::size_t n = lines.size();
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::size_t, char>> bytes;
+    Refusal refusal;
+    std::size_t textEnd, binaryAt, escapeAt;
+  } cases[] = {
+      {"clean", {}, Refusal::None, n, 0, std::string_view::npos},
+      {"a binary byte late", {{n - 7, '\x03'}}, Refusal::Binary, n, n - 7, std::string_view::npos},
+      {"FF last, 01 later still",
+       {{n - 1, '\xFF'}, {n / 2, '\x01'}},
+       Refusal::Binary,
+       n,
+       n / 2,
+       std::string_view::npos},
+      {"a NUL, then binary bytes and an ESC",
+       {{n / 3, '\0'}, {n / 2, '\x02'}, {n - 2, '\x1B'}},
+       Refusal::None,
+       n / 3,
+       0,
+       std::string_view::npos},
+      {"ESCs in two shares, a NUL after them",
+       {{n / 5, '\x1B'}, {4 * n / 5, '\x1B'}, {n - 3, '\0'}},
+       Refusal::None,
+       n - 3,
+       0,
+       n / 5},
+      {"a binary byte and a NUL in one share",
+       {{n / 2, '\x05'}, {n / 2 + 9, '\0'}},
+       Refusal::Binary,
+       n / 2 + 9,
+       n / 2,
+       std::string_view::npos},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = lines;
+    for (const auto& [at, byte] : c.bytes) bytes[at] = byte;
+    const LoadableText text = FindLoadableText(bytes);
+    EXPECT_EQ(text.refusal, c.refusal);
+    EXPECT_EQ(text.textEnd, c.textEnd);
+    EXPECT_EQ(text.notLoaded, n - c.textEnd);
+    if (c.refusal == Refusal::Binary) {
+      EXPECT_EQ(text.binaryAt, c.binaryAt);
+      EXPECT_EQ(text.binaryByte, static_cast<unsigned char>(bytes[c.binaryAt]));
+    }
+    EXPECT_EQ(text.escapeAt, c.escapeAt);
   }
 }
 
