@@ -39,8 +39,7 @@ bool ChangesAt(const EntryList& list, std::int32_t next) {
   std::size_t k = 0;
   while (k < most && line[k] == following[k] && line[k] != '\t') ++k;
   const bool readingEnds = k == line.size() || line[k] == '\t';
-  return readingEnds &&
-         (k == following.size() || static_cast<unsigned char>(following[k]) <= '\t');
+  return readingEnds && (k == following.size() || static_cast<unsigned char>(following[k]) <= '\t');
 }
 
 // The first line at which the pass changes anything, or count. A line is
