@@ -163,19 +163,71 @@ void ClaimedOnThreads(unsigned threads, std::size_t count, const Work& work) {
   }
 }
 
+// The order of the sort: readings in a save's order, the lines of one
+// reading in the text's order, in which their words come first.
+class KeyOrder {
+ public:
+  explicit KeyOrder(const char* text) : text_(text) {}
+  bool operator()(const Keyed& a, const Keyed& b) const {
+    if (a.high != b.high) return a.high < b.high;
+    if ((a.low >> 8) != (b.low >> 8)) return (a.low >> 8) < (b.low >> 8);
+    const int c = CompareTails(a, text_, b, text_);
+    return c != 0 ? c < 0 : a.offset < b.offset;
+  }
+
+ private:
+  const char* text_;
+};
+
+// The keys of part p of every share, sorted. A share's keys are in the
+// text's order, which in an SKK file is mostly its keys' order already
+// (okuri-nasi entries) or the reverse of it (okuri-ari): each share's keys
+// are checked for that before they are sorted, and the shares' runs are then
+// merged. Each share's keys go as soon as they are taken.
+std::vector<Keyed> SortedPart(std::vector<std::vector<std::vector<Keyed>>>& shares, std::size_t p,
+                              std::size_t count, const KeyOrder& less) {
+  std::vector<Keyed> keys;
+  keys.reserve(count);
+  std::vector<std::size_t> runs;  // where each run starts
+  for (auto& byPart : shares) {
+    std::vector<Keyed>& share = byPart[p];
+    if (share.empty()) continue;
+    runs.push_back(keys.size());
+    const auto first = keys.insert(keys.end(), share.begin(), share.end());
+    std::vector<Keyed>().swap(share);
+    if (std::is_sorted(first, keys.end(), less)) continue;
+    // Keys are never equal (their places differ): not sorted the other way
+    // means strictly the reverse order.
+    if (std::is_sorted(first, keys.end(),
+                       [&](const Keyed& a, const Keyed& b) { return less(b, a); })) {
+      std::reverse(first, keys.end());
+    } else {
+      std::sort(first, keys.end(), less);
+    }
+  }
+  if (runs.size() < 2) return keys;
+  std::vector<Keyed> merged(keys.size());
+  while (runs.size() > 1) {
+    std::vector<std::size_t> next;
+    for (std::size_t r = 0; r < runs.size(); r += 2) {
+      const auto at = [&](std::size_t k) {
+        return static_cast<std::ptrdiff_t>(k < runs.size() ? runs[k] : keys.size());
+      };
+      std::merge(keys.begin() + at(r), keys.begin() + at(r + 1), keys.begin() + at(r + 1),
+                 keys.begin() + at(r + 2), merged.begin() + at(r), less);
+      next.push_back(runs[r]);
+    }
+    keys.swap(merged);
+    runs = std::move(next);
+  }
+  return keys;
+}
+
 // One part's lines, sorted, made into its readings' lines: a reading on one
 // line, its words each once, stays a view of its line; the others are
 // written anew in written. The views go to out, and their count is returned.
-std::size_t JoinPart(std::vector<Keyed>& keys, const char* text, std::unique_ptr<char[]>& written,
-                     std::string_view* out) {
-  std::sort(keys.begin(), keys.end(), [text](const Keyed& a, const Keyed& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if ((a.low >> 8) != (b.low >> 8)) return (a.low >> 8) < (b.low >> 8);
-    const int c = CompareTails(a, text, b, text);
-    // The lines of one reading in the text's order, in which their words
-    // come first.
-    return c != 0 ? c < 0 : a.offset < b.offset;
-  });
+std::size_t JoinPart(const std::vector<Keyed>& keys, const char* text,
+                     std::unique_ptr<char[]>& written, std::string_view* out) {
   const std::size_t n = keys.size();
   const auto groupEnd = [&](std::size_t i) {
     std::size_t j = i + 1;
@@ -289,14 +341,8 @@ SkkSaveLines SkkTextToSaveLines(std::string text, unsigned threads) {
   std::vector<std::unique_ptr<char[]>> written(parts);
   std::vector<std::size_t> counts(parts, 0);
   ClaimedOnThreads(threads, parts, [&](std::size_t p) {
-    std::vector<Keyed> keys;
-    keys.reserve(firstOut[p + 1] - firstOut[p]);
-    // Share by share, in the text's order; each share's keys go as soon as
-    // they are taken.
-    for (auto& byPart : shares) {
-      keys.insert(keys.end(), byPart[p].begin(), byPart[p].end());
-      std::vector<Keyed>().swap(byPart[p]);
-    }
+    const std::vector<Keyed> keys =
+        SortedPart(shares, p, firstOut[p + 1] - firstOut[p], KeyOrder(base));
     counts[p] = JoinPart(keys, base, written[p], result.lines.data() + firstOut[p]);
   });
   // The parts' lines one after the other.

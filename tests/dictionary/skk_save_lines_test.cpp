@@ -75,14 +75,16 @@ TEST(SkkTextToSaveLines, TheLinesASaveOfTheJoinedEntriesWrites) {
   }
 }
 
-// A large text on the threads it is worth: readings that come back in every
-// share, many readings of one 14-byte start (which the sort's keys do not
-// tell apart), lines with a word twice, and both line breaks.
+// A large text on the threads it is worth: readings in their order and
+// against it (as SKK's two halves come) and in neither, readings that come
+// back in every share, many readings of one 14-byte start (which the sort's
+// keys do not tell apart), lines with a word twice, and both line breaks.
 TEST(SkkTextToSaveLines, ALargeTextGivesWhatASaveOfItsJoinedEntriesGives) {
   std::string text = ";; okuri-ari entries.\n";
-  for (int i = 0; i < 120000; ++i) {
+  for (int i = 0; i < 150000; ++i) {
     std::string reading = "k" + std::to_string(i % 100 == 0 ? 0 : i);
     if (i % 3 == 1) reading = "abcdefghijklmn" + std::to_string(i % 7000);
+    if (i < 60000) reading = (i < 30000 ? "r" : "s") + std::to_string(i < 30000 ? 99999 - i : i);
     std::string words = "/w" + std::to_string(i) + "/;c/";
     if (i % 5 == 0) words += "w" + std::to_string(i) + "/";
     text += reading + " " + words + (i % 4 == 0 ? "\r\n" : "\n");
