@@ -18,39 +18,39 @@ namespace yomiku::dictionary {
 
 namespace {
 
-// A line in the sort: the first bytes of its reading as numbers, which decide
-// most comparisons without a look at the text, and its place in the text.
-// 24 bytes, which the sort moves.
+// A line in the sort: the first bytes of its reading as a number, which
+// decides most comparisons without a look at the text, and its place in the
+// text. 16 bytes, which the sort moves.
 struct Keyed {
   // 255 less the reading's length (at most 255), then its bytes 0-6: the
   // longest readings first, as a save writes them, each length in the order
   // of its bytes.
   std::uint64_t high;
-  // The reading's bytes 7-13, then kMayRepeat in the lowest byte.
-  std::uint64_t low;
   std::uint32_t offset;
-  std::uint32_t size;
+  std::uint32_t size;  // of the line, with kMayRepeat
 };
 
 // The line may hold a word twice: its words are to be looked at.
-constexpr std::uint64_t kMayRepeat = 1;
-constexpr std::size_t kHighBytes = 7;
-constexpr std::size_t kKeyBytes = 14;
+constexpr std::uint32_t kMayRepeat = 0x8000'0000u;
+constexpr std::size_t kKeyBytes = 7;
 constexpr std::size_t kLongClass = 255;  // readings of 255 bytes or more
+
+std::size_t LineSizeOf(const Keyed& key) {
+  return key.size & ~kMayRepeat;
+}
 
 // The key of the entry line at text + offset.
 Keyed KeyOf(const char* text, std::size_t offset, const SkkEntryShape& shape) {
+  // The size shares its number with kMayRepeat.
+  if (shape.size >= kMayRepeat) throw std::length_error("entry line too long");
   const auto* line = reinterpret_cast<const unsigned char*>(text + offset);
   const std::size_t n = shape.readingSize;
   std::uint64_t high = std::uint64_t{kLongClass - std::min(n, kLongClass)} << 56;
-  for (std::size_t k = 0; k < kHighBytes && k < n; ++k) {
+  for (std::size_t k = 0; k < kKeyBytes && k < n; ++k) {
     high |= std::uint64_t{line[k]} << (48 - 8 * k);
   }
-  std::uint64_t low = shape.wordsOnce ? 0 : kMayRepeat;
-  for (std::size_t k = kHighBytes; k < kKeyBytes && k < n; ++k) {
-    low |= std::uint64_t{line[k]} << (56 - 8 * (k - kHighBytes));
-  }
-  return {high, low, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(shape.size)};
+  return {high, static_cast<std::uint32_t>(offset),
+          static_cast<std::uint32_t>(shape.size) | (shape.wordsOnce ? 0 : kMayRepeat)};
 }
 
 std::size_t ReadingSizeOf(const Keyed& key, const char* text) {
@@ -58,12 +58,12 @@ std::size_t ReadingSizeOf(const Keyed& key, const char* text) {
   if (lengthClass < kLongClass) return lengthClass;
   // Every entry line has a TAB after its reading, which holds none.
   const char* line = text + key.offset;
-  return static_cast<std::size_t>(static_cast<const char*>(std::memchr(line, '\t', key.size)) -
-                                  line);
+  return static_cast<std::size_t>(
+      static_cast<const char*>(std::memchr(line, '\t', LineSizeOf(key))) - line);
 }
 
 // The readings of a (in aText) and b (in bText) in a save's order when their
-// keys' first 14 bytes are the same: negative when a's comes first, 0 for
+// keys' first 7 bytes are the same: negative when a's comes first, 0 for
 // the same reading. Out of line: the keys decide most comparisons.
 [[gnu::noinline]] int CompareTails(const Keyed& a, const char* aText, const Keyed& b,
                                    const char* bText) {
@@ -80,7 +80,6 @@ std::size_t ReadingSizeOf(const Keyed& key, const char* text) {
 // The readings of a and b in a save's order, as CompareTails tells it.
 inline int CompareReadings(const Keyed& a, const char* aText, const Keyed& b, const char* bText) {
   if (a.high != b.high) return a.high < b.high ? -1 : 1;
-  if ((a.low >> 8) != (b.low >> 8)) return (a.low >> 8) < (b.low >> 8) ? -1 : 1;
   return CompareTails(a, aText, b, bText);
 }
 
@@ -170,7 +169,6 @@ class KeyOrder {
   explicit KeyOrder(const char* text) : text_(text) {}
   bool operator()(const Keyed& a, const Keyed& b) const {
     if (a.high != b.high) return a.high < b.high;
-    if ((a.low >> 8) != (b.low >> 8)) return (a.low >> 8) < (b.low >> 8);
     const int c = CompareTails(a, text_, b, text_);
     return c != 0 ? c < 0 : a.offset < b.offset;
   }
@@ -235,14 +233,14 @@ std::size_t JoinPart(const std::vector<Keyed>& keys, const char* text,
     return j;
   };
   const auto asIs = [&](std::size_t i, std::size_t j) {
-    return j == i + 1 && (keys[i].low & kMayRepeat) == 0;
+    return j == i + 1 && (keys[i].size & kMayRepeat) == 0;
   };
   // The bytes of the lines written anew, at most those of their lines.
   std::size_t bytes = 0;
   for (std::size_t i = 0, j; i < n; i = j) {
     j = groupEnd(i);
     if (asIs(i, j)) continue;
-    for (std::size_t k = i; k < j; ++k) bytes += keys[k].size;
+    for (std::size_t k = i; k < j; ++k) bytes += LineSizeOf(keys[k]);
   }
   if (bytes > 0) written = std::make_unique_for_overwrite<char[]>(bytes);
   char* at = written.get();
@@ -250,7 +248,7 @@ std::size_t JoinPart(const std::vector<Keyed>& keys, const char* text,
   WordSet words;
   for (std::size_t i = 0, j; i < n; i = j) {
     j = groupEnd(i);
-    const std::string_view first(text + keys[i].offset, keys[i].size);
+    const std::string_view first(text + keys[i].offset, LineSizeOf(keys[i]));
     if (asIs(i, j)) {
       out[count++] = first;
       continue;
@@ -260,7 +258,7 @@ std::size_t JoinPart(const std::vector<Keyed>& keys, const char* text,
     std::memcpy(at, first.data(), readingSize);
     at += readingSize;
     for (std::size_t k = i; k < j; ++k) {
-      const std::string_view entry(text + keys[k].offset, keys[k].size);
+      const std::string_view entry(text + keys[k].offset, LineSizeOf(keys[k]));
       // The fields after the reading; an entry line has no empty one.
       for (std::size_t start = readingSize + 1; start <= entry.size();) {
         const std::size_t tab = std::min(entry.find('\t', start), entry.size());

@@ -51,9 +51,9 @@ TEST(SkkTextToSaveLines, TheLinesASaveOfTheJoinedEntriesWrites) {
       {"a word twice in a line, also past the eighth word",
        "k /a/b/a/\nm /1/2/3/4/5/6/7/8/9/1/\n",
        {"k\ta\tb", "m\t1\t2\t3\t4\t5\t6\t7\t8\t9"}},
-      {"readings that differ only past their fourteenth byte",
-       "aaaaaaaaaaaaaaab /x/\naaaaaaaaaaaaaaaa /y/\naaaaaaaaaaaaaaab /z/\n",
-       {"aaaaaaaaaaaaaaaa\ty", "aaaaaaaaaaaaaaab\tx\tz"}},
+      {"readings that differ only past their seventh byte",
+       "aaaaaaab /x/\naaaaaaaa /y/\naaaaaaab /z/\n",
+       {"aaaaaaaa\ty", "aaaaaaab\tx\tz"}},
       {"readings of 255 bytes and more, the longest first",
        std::string(254, 'c') + " /4/\n" + a256 + " /2/\n" + std::string(255, 'b') + " /3/\n" +
            a300 + " /1/\n" + a300.substr(1) + "b /0/\n",
@@ -77,13 +77,13 @@ TEST(SkkTextToSaveLines, TheLinesASaveOfTheJoinedEntriesWrites) {
 
 // A large text on the threads it is worth: readings in their order and
 // against it (as SKK's two halves come) and in neither, readings that come
-// back in every share, many readings of one 14-byte start (which the sort's
+// back in every share, many readings of one 7-byte start (which the sort's
 // keys do not tell apart), lines with a word twice, and both line breaks.
 TEST(SkkTextToSaveLines, ALargeTextGivesWhatASaveOfItsJoinedEntriesGives) {
   std::string text = ";; okuri-ari entries.\n";
   for (int i = 0; i < 150000; ++i) {
     std::string reading = "k" + std::to_string(i % 100 == 0 ? 0 : i);
-    if (i % 3 == 1) reading = "abcdefghijklmn" + std::to_string(i % 7000);
+    if (i % 3 == 1) reading = "abcdefg" + std::to_string(i % 7000);
     if (i < 60000) reading = (i < 30000 ? "r" : "s") + std::to_string(i < 30000 ? 99999 - i : i);
     std::string words = "/w" + std::to_string(i) + "/;c/";
     if (i % 5 == 0) words += "w" + std::to_string(i) + "/";
