@@ -44,12 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (i > 0) Check(dict::CompareLines(entries.line(i - 1), line) < 0);
   }
   const dict::TStringListLB saved = dict::BuildSaveList(entries, [](std::string_view) {});
-  const dict::SkkSaveLines made =
+  const dict::SkkSaveLines parts =
       dict::SkkTextToSaveLines(std::string(text), 1 + static_cast<unsigned>(size % 4));
-  Check(made.lines.size() == static_cast<std::size_t>(saved.count()));
-  for (std::int32_t i = 0; i < saved.count() && i < static_cast<std::int32_t>(made.lines.size());
-       ++i) {
-    Check(made.lines[static_cast<std::size_t>(i)] == saved.line(i));
+  const std::vector<std::string_view> made = parts.lines();
+  Check(made.size() == static_cast<std::size_t>(saved.count()));
+  for (std::int32_t i = 0; i < saved.count() && i < static_cast<std::int32_t>(made.size()); ++i) {
+    Check(made[static_cast<std::size_t>(i)] == saved.line(i));
   }
   return 0;
 }

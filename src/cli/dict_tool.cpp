@@ -526,6 +526,43 @@ int diff(const std::vector<std::string>& rest, Io& io) {
   return 0;
 }
 
+// One SKK dictionary's lines, which lie in parts, to standard output or the
+// file. A piece of the output takes lines of one part.
+void writeSkkLines(const dict::SkkSaveLines& skk, const Arguments& args,
+                   const dict::FileFormat& file, const dict::CharTable& table, Io& io) {
+  const dict::FileFormat format = dict::SaveFormat(file, args.charIndex, args.returnIndex);
+  const std::string_view lineBreak = LineBreakOf(format);
+  struct Range {
+    std::size_t part, first, last;
+  };
+  std::vector<Range> ranges;
+  for (std::size_t p = 0; p < skk.parts.size(); ++p) {
+    for (std::size_t i = 0; i < skk.counts[p];) {
+      const std::size_t first = i;
+      for (std::size_t bytes = 0; i < skk.counts[p] && (bytes < kStreamPieceBytes || i == first);
+           ++i) {
+        bytes += skk.line(p, i).size() + lineBreak.size();
+      }
+      ranges.push_back({p, first, i});
+    }
+  }
+  // An empty list writes what the writer writes for it: a UTF-8 mark alone,
+  // or nothing.
+  if (ranges.empty()) ranges.push_back({0, 0, 0});
+  const Compose compose = [&](std::size_t k, std::string& text) {
+    for (std::size_t i = ranges[k].first; i < ranges[k].last; ++i) {
+      text += skk.line(ranges[k].part, i);
+      text += lineBreak;
+    }
+  };
+  if (allHeld(ranges.size(), compose, format, table)) {
+    writeStreamed(ranges.size(), compose, args, format, table, io);
+    return;
+  }
+  // A character the code cannot hold: told as for any list of lines.
+  writeLines(dict::TStringListLB::Borrowing(skk.lines()), args, file, table, io);
+}
+
 int fromSkk(const std::vector<std::string>& rest, Io& io) {
   const Arguments args = ParseArguments(rest, true, 1, 0);
   if (args.files.size() == 1) {
@@ -533,8 +570,7 @@ int fromSkk(const std::vector<std::string>& rest, Io& io) {
     const std::string& name = args.files.front();
     dict::ReadSkkLines skk =
         loadNamed(name, [&] { return dict::ReadSkkSaveLines(readDictionary(name, io)); });
-    writeLines(dict::TStringListLB::Borrowing(std::move(skk.lines.lines)), args, skk.format,
-               skk.table, io);
+    writeSkkLines(skk.lines, args, skk.format, skk.table, io);
     return 0;
   }
   std::vector<dict::ReadEntries> sources;

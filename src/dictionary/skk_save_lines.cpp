@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "dictionary/entry_list.h"
@@ -20,15 +21,24 @@ namespace {
 
 // A line in the sort: the first bytes of its reading as a number, which
 // decides most comparisons without a look at the text, and its place in the
-// text. 16 bytes, which the sort moves.
-struct Keyed {
-  // 255 less the reading's length (at most 255), then its bytes 0-6: the
-  // longest readings first, as a save writes them, each length in the order
-  // of its bytes.
-  std::uint64_t high;
-  std::uint32_t offset;
-  std::uint32_t size;  // of the line, with kMayRepeat
-};
+// text. high: 255 less the reading's length (at most 255), then its bytes
+// 0-6: the longest readings first, as a save writes them, each length in the
+// order of its bytes. size: the line's, with kMayRepeat.
+using Keyed = SkkLineSlot;
+static_assert(sizeof(Keyed) == sizeof(std::string_view));
+static_assert(std::is_trivially_copyable_v<Keyed> &&
+              std::is_trivially_copyable_v<std::string_view>);
+
+// A slot's bytes hold a view once its line is made: copied in and out as
+// bytes, which any trivially copyable object may hold.
+void PutView(Keyed& slot, std::string_view view) {
+  std::memcpy(static_cast<void*>(&slot), &view, sizeof view);
+}
+std::string_view ViewIn(const Keyed& slot) {
+  std::string_view view;
+  std::memcpy(static_cast<void*>(&view), &slot, sizeof view);
+  return view;
+}
 
 // The line may hold a word twice: its words are to be looked at.
 constexpr std::uint32_t kMayRepeat = 0x8000'0000u;
@@ -107,35 +117,63 @@ class Bounds {
       bytes += line.size();
     }
     text_.reserve(bytes);
-    std::vector<Keyed> keys;
+    // A place in the text falls in a line as often as the line is long: a
+    // sampled line stands for 1 / its bytes lines (with its line end).
+    std::vector<std::pair<Keyed, double>> keys;
     for (const std::string_view line : picked) {
       const std::size_t at = text_.size();
       text_ += line;
       const SkkEntryShape shape = WriteSkkEntry(line, text_.data() + at);
-      if (shape.size > 0) keys.push_back(KeyOf(text_.data(), at, shape));
+      if (shape.size > 0) {
+        keys.emplace_back(KeyOf(text_.data(), at, shape),
+                          1.0 / static_cast<double>(line.size() + 1));
+      }
     }
     if (keys.empty()) return;
-    std::sort(keys.begin(), keys.end(), [this](const Keyed& a, const Keyed& b) {
-      return CompareReadings(a, text_.data(), b, text_.data()) < 0;
+    std::sort(keys.begin(), keys.end(), [this](const auto& a, const auto& b) {
+      return CompareReadings(a.first, text_.data(), b.first, text_.data()) < 0;
     });
-    for (std::size_t p = 1; p < parts; ++p) bounds_.push_back(keys[keys.size() * p / parts]);
+    // Bounds at even shares of the lines.
+    double total = 0;
+    for (const auto& key : keys) total += key.second;
+    double before = 0;
+    for (const auto& key : keys) {
+      before += key.second;
+      if (bounds_.size() + 1 < parts &&
+          before >= total * static_cast<double>(bounds_.size() + 1) / static_cast<double>(parts)) {
+        bounds_.push_back(key.first);
+      }
+    }
+    density_ = total / static_cast<double>(picked.size());
   }
 
   std::size_t parts() const { return bounds_.size() + 1; }
 
   // The part of the line key in text: the bounds at or before its reading.
   std::size_t partOf(const Keyed& key, const char* text) const {
-    const auto after = std::upper_bound(
-        bounds_.begin(), bounds_.end(), key, [&](const Keyed& line, const Keyed& bound) {
-          return CompareReadings(line, text, bound, text_.data()) < 0;
-        });
-    return static_cast<std::size_t>(after - bounds_.begin());
+    return partOf(key, text, text_.data());
+  }
+
+  // About the entry lines of bytes bytes of the text, for room kept for them
+  // beforehand; 0 when not known.
+  std::size_t linesOf(std::size_t bytes) const {
+    if (density_ == 0) return 0;
+    return static_cast<std::size_t>(density_ * static_cast<double>(bytes) * 1.1) + 16;
   }
 
  private:
+  std::size_t partOf(const Keyed& key, const char* text, const char* boundsText) const {
+    const auto after = std::upper_bound(bounds_.begin(), bounds_.end(), key,
+                                        [&](const Keyed& line, const Keyed& bound) {
+                                          return CompareReadings(line, text, bound, boundsText) < 0;
+                                        });
+    return static_cast<std::size_t>(after - bounds_.begin());
+  }
+
   static constexpr std::size_t kSamplesPerPart = 32;
   std::string text_;  // the sampled lines, their entry lines written over them
   std::vector<Keyed> bounds_;
+  double density_ = 0;  // entry lines per byte of text
 };
 
 // Bytes of SKK text a thread takes at least: below that, a thread costs more
@@ -177,55 +215,56 @@ class KeyOrder {
   const char* text_;
 };
 
-// The keys of part p of every share, sorted. A share's keys are in the
-// text's order, which in an SKK file is mostly its keys' order already
-// (okuri-nasi entries) or the reverse of it (okuri-ari): each share's keys
-// are checked for that before they are sorted, and the shares' runs are then
-// merged. Each share's keys go as soon as they are taken.
+// The keys of part p of every share, sorted, each share's taken as they are
+// merged. A share's keys are in the text's order, which in an SKK file is
+// mostly its keys' order already (okuri-nasi entries) or the reverse of it
+// (okuri-ari): each share's run is checked for that before it is sorted, and
+// the runs are merged.
 std::vector<Keyed> SortedPart(std::vector<std::vector<std::vector<Keyed>>>& shares, std::size_t p,
                               std::size_t count, const KeyOrder& less) {
-  std::vector<Keyed> keys;
-  keys.reserve(count);
-  std::vector<std::size_t> runs;  // where each run starts
+  std::vector<std::vector<Keyed>*> runs;
   for (auto& byPart : shares) {
-    std::vector<Keyed>& share = byPart[p];
-    if (share.empty()) continue;
-    runs.push_back(keys.size());
-    const auto first = keys.insert(keys.end(), share.begin(), share.end());
-    std::vector<Keyed>().swap(share);
-    if (std::is_sorted(first, keys.end(), less)) continue;
+    std::vector<Keyed>& run = byPart[p];
+    if (run.empty()) continue;
+    runs.push_back(&run);
+    if (std::is_sorted(run.begin(), run.end(), less)) continue;
     // Keys are never equal (their places differ): not sorted the other way
     // means strictly the reverse order.
-    if (std::is_sorted(first, keys.end(),
+    if (std::is_sorted(run.begin(), run.end(),
                        [&](const Keyed& a, const Keyed& b) { return less(b, a); })) {
-      std::reverse(first, keys.end());
+      std::reverse(run.begin(), run.end());
     } else {
-      std::sort(first, keys.end(), less);
+      std::sort(run.begin(), run.end(), less);
     }
   }
-  if (runs.size() < 2) return keys;
-  std::vector<Keyed> merged(keys.size());
-  while (runs.size() > 1) {
-    std::vector<std::size_t> next;
-    for (std::size_t r = 0; r < runs.size(); r += 2) {
-      const auto at = [&](std::size_t k) {
-        return static_cast<std::ptrdiff_t>(k < runs.size() ? runs[k] : keys.size());
-      };
-      std::merge(keys.begin() + at(r), keys.begin() + at(r + 1), keys.begin() + at(r + 1),
-                 keys.begin() + at(r + 2), merged.begin() + at(r), less);
-      next.push_back(runs[r]);
+  if (runs.size() == 1) return std::move(*runs.front());
+  std::vector<Keyed> keys;
+  keys.reserve(count);
+  // The runs' heads in a heap, the smallest on top.
+  std::vector<std::pair<const Keyed*, const Keyed*>> heads;  // next, end
+  for (const std::vector<Keyed>* run : runs)
+    heads.emplace_back(run->data(), run->data() + run->size());
+  const auto later = [&](const auto& a, const auto& b) { return less(*b.first, *a.first); };
+  std::make_heap(heads.begin(), heads.end(), later);
+  while (!heads.empty()) {
+    std::pop_heap(heads.begin(), heads.end(), later);
+    auto& head = heads.back();
+    keys.push_back(*head.first);
+    if (++head.first == head.second) {
+      heads.pop_back();
+    } else {
+      std::push_heap(heads.begin(), heads.end(), later);
     }
-    keys.swap(merged);
-    runs = std::move(next);
   }
+  for (std::vector<Keyed>* run : runs) std::vector<Keyed>().swap(*run);
   return keys;
 }
 
 // One part's lines, sorted, made into its readings' lines: a reading on one
 // line, its words each once, stays a view of its line; the others are
-// written anew in written. The views go to out, and their count is returned.
-std::size_t JoinPart(const std::vector<Keyed>& keys, const char* text,
-                     std::unique_ptr<char[]>& written, std::string_view* out) {
+// written anew in written. The views go into the keys' first slots (a
+// reading's view after its keys are read), and their count is returned.
+std::size_t JoinPart(std::vector<Keyed>& keys, const char* text, std::unique_ptr<char[]>& written) {
   const std::size_t n = keys.size();
   const auto groupEnd = [&](std::size_t i) {
     std::size_t j = i + 1;
@@ -250,7 +289,7 @@ std::size_t JoinPart(const std::vector<Keyed>& keys, const char* text,
     j = groupEnd(i);
     const std::string_view first(text + keys[i].offset, LineSizeOf(keys[i]));
     if (asIs(i, j)) {
-      out[count++] = first;
+      PutView(keys[count++], first);
       continue;
     }
     const std::size_t readingSize = ReadingSizeOf(keys[i], text);
@@ -276,9 +315,9 @@ std::size_t JoinPart(const std::vector<Keyed>& keys, const char* text,
     if (j == i + 1 && size == first.size()) {
       // The words were each once after all: the line as it is.
       at = line;
-      out[count++] = first;
+      PutView(keys[count++], first);
     } else {
-      out[count++] = std::string_view(line, size);
+      PutView(keys[count++], std::string_view(line, size));
     }
   }
   if (at == written.get()) written.reset();
@@ -298,7 +337,8 @@ SkkSaveLines SkkTextToSaveLines(std::string text, unsigned threads) {
   if (threads == 0) threads = WorkThreads(all.size(), kBytesPerThread);
   // More shares and parts than threads, taken by whichever thread is free.
   const std::size_t shareCount = threads > 1 ? threads * 2 : 1;
-  const Bounds bounds(all, threads > 1 ? threads * 4 : 1);
+  // A key's part is kept in a byte while its share is read.
+  const Bounds bounds(all, threads > 1 ? std::min(threads * 4u, 256u) : 1);
   const std::size_t parts = bounds.parts();
 
   // Shares of the text that each start at a line start; a share ends after
@@ -314,45 +354,62 @@ SkkSaveLines SkkTextToSaveLines(std::string text, unsigned threads) {
   char* const base = all.data();
   ClaimedOnThreads(threads, shareCount, [&](std::size_t s) {
     const std::string_view share(base + starts[s], starts[s + 1] - starts[s]);
-    std::vector<std::vector<Keyed>>& byPart = shares[s];
-    byPart.resize(parts);
-    // About the lines each part gets of the share: SKK's lines are some 25
-    // bytes long.
-    const std::size_t expected = share.size() / (20 * parts) + 16;
-    for (std::vector<Keyed>& keys : byPart) keys.reserve(expected);
+    // The share's keys in its order with their parts, then each part's
+    // apart, each in room of its own size.
+    std::vector<Keyed> keys;
+    std::vector<std::uint8_t> partOfKey;
+    keys.reserve(bounds.linesOf(share.size()));
+    partOfKey.reserve(keys.capacity());
     std::size_t end = starts[s];
     ForEachLine(share, [&](std::string_view line) {
       const SkkEntryShape shape = WriteSkkEntry(line, base + end);
       if (shape.size == 0) return;
-      const Keyed key = KeyOf(base, end, shape);
-      byPart[bounds.partOf(key, base)].push_back(key);
+      keys.push_back(KeyOf(base, end, shape));
+      partOfKey.push_back(static_cast<std::uint8_t>(bounds.partOf(keys.back(), base)));
       end += shape.size;
     });
+    std::vector<std::size_t> counts(parts, 0);
+    for (const std::uint8_t p : partOfKey) ++counts[p];
+    std::vector<std::vector<Keyed>>& byPart = shares[s];
+    byPart.resize(parts);
+    for (std::size_t p = 0; p < parts; ++p) byPart[p].reserve(counts[p]);
+    for (std::size_t k = 0; k < keys.size(); ++k) byPart[partOfKey[k]].push_back(keys[k]);
   });
 
-  std::vector<std::size_t> firstOut(parts + 1, 0);
+  std::vector<std::size_t> sizes(parts, 0);
   for (std::size_t p = 0; p < parts; ++p) {
-    firstOut[p + 1] = firstOut[p];
-    for (const auto& byPart : shares) firstOut[p + 1] += byPart[p].size();
+    for (const auto& byPart : shares) sizes[p] += byPart[p].size();
   }
-  result.lines.resize(firstOut[parts]);
+  result.parts.resize(parts);
+  result.counts.assign(parts, 0);
   std::vector<std::unique_ptr<char[]>> written(parts);
-  std::vector<std::size_t> counts(parts, 0);
   ClaimedOnThreads(threads, parts, [&](std::size_t p) {
-    const std::vector<Keyed> keys =
-        SortedPart(shares, p, firstOut[p + 1] - firstOut[p], KeyOrder(base));
-    counts[p] = JoinPart(keys, base, written[p], result.lines.data() + firstOut[p]);
+    result.parts[p] = SortedPart(shares, p, sizes[p], KeyOrder(base));
+    result.counts[p] = JoinPart(result.parts[p], base, written[p]);
   });
-  // The parts' lines one after the other.
-  std::size_t kept = 0;
-  for (std::size_t p = 0; p < parts; ++p) {
-    std::copy_n(result.lines.begin() + static_cast<std::ptrdiff_t>(firstOut[p]), counts[p],
-                result.lines.begin() + static_cast<std::ptrdiff_t>(kept));
-    kept += counts[p];
-    if (written[p]) result.written.push_back(std::move(written[p]));
+  for (std::unique_ptr<char[]>& block : written) {
+    if (block) result.written.push_back(std::move(block));
   }
-  result.lines.resize(kept);
   return result;
+}
+
+std::string_view SkkSaveLines::line(std::size_t part, std::size_t k) const {
+  return ViewIn(parts[part][k]);
+}
+
+std::size_t SkkSaveLines::count() const {
+  std::size_t n = 0;
+  for (const std::size_t c : counts) n += c;
+  return n;
+}
+
+std::vector<std::string_view> SkkSaveLines::lines() const& {
+  std::vector<std::string_view> all;
+  all.reserve(count());
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    for (std::size_t k = 0; k < counts[p]; ++k) all.push_back(line(p, k));
+  }
+  return all;
 }
 
 }  // namespace yomiku::dictionary

@@ -27,7 +27,8 @@ std::vector<std::string> SavedLines(std::string_view text) {
 }
 
 std::vector<std::string> LinesOf(const SkkSaveLines& made) {
-  return {made.lines.begin(), made.lines.end()};
+  const std::vector<std::string_view> lines = made.lines();
+  return {lines.begin(), lines.end()};
 }
 
 // Each case on one thread and on several, where the lines are cut into
