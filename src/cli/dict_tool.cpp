@@ -127,10 +127,12 @@ class PieceSink : public platform::ByteSink {
 // first piece gets the byte-order mark.
 constexpr std::size_t kPieceBytes = 256 * 1024;
 constexpr unsigned kMostThreads = 4;
-// Bytes of Shift_JIS text in each piece of an output written as it is
-// converted, and lines of an input in each piece of the check beforehand;
-// a piece in flight holds only itself, so every core may take one.
-constexpr unsigned kMostStreamThreads = 8;
+// Threads that convert an output written as it is converted, and check it
+// beforehand: on a machine busy with other work, more than four cost more
+// time than they save (measured at 8, 4 and 2 converters); then the bytes of
+// Shift_JIS text in each piece of that output, and lines of an input in each
+// piece of the check.
+constexpr unsigned kMostStreamThreads = 4;
 constexpr std::size_t kStreamPieceBytes = 32 * 1024;
 constexpr std::int32_t kCheckPieceLines = 4096;
 
