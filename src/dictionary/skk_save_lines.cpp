@@ -73,13 +73,14 @@ std::size_t ReadingSizeOf(const Keyed& key, const char* text) {
 }
 
 // The readings of a (in aText) and b (in bText) in a save's order when their
-// keys' first 7 bytes are the same: negative when a's comes first, 0 for
-// the same reading. Out of line: the keys decide most comparisons.
+// keys do not decide it: negative when a's comes first, 0 for the same
+// reading. Out of line: the keys decide most comparisons.
 [[gnu::noinline]] int CompareTails(const Keyed& a, const char* aText, const Keyed& b,
                                    const char* bText) {
   const std::size_t aSize = ReadingSizeOf(a, aText);
   const std::size_t bSize = ReadingSizeOf(b, bText);
   if (aSize != bSize) return aSize > bSize ? -1 : 1;
+  if (a.high != b.high) return a.high < b.high ? -1 : 1;
   if (aSize <= kKeyBytes) return 0;
   // memcmp compares bytes as unsigned char, as the keys do.
   const int c =
@@ -87,9 +88,16 @@ std::size_t ReadingSizeOf(const Keyed& key, const char* text) {
   return (c > 0) - (c < 0);
 }
 
+// Whether the keys of a and b tell their readings' order: not when their
+// first bytes are the same, nor when both readings are of 255 bytes or more,
+// whose lengths come before their bytes.
+inline bool KeysDecide(const Keyed& a, const Keyed& b) {
+  return a.high != b.high && ((a.high | b.high) >> 56) != 0;
+}
+
 // The readings of a and b in a save's order, as CompareTails tells it.
 inline int CompareReadings(const Keyed& a, const char* aText, const Keyed& b, const char* bText) {
-  if (a.high != b.high) return a.high < b.high ? -1 : 1;
+  if (KeysDecide(a, b)) return a.high < b.high ? -1 : 1;
   return CompareTails(a, aText, b, bText);
 }
 
@@ -206,7 +214,7 @@ class KeyOrder {
  public:
   explicit KeyOrder(const char* text) : text_(text) {}
   bool operator()(const Keyed& a, const Keyed& b) const {
-    if (a.high != b.high) return a.high < b.high;
+    if (KeysDecide(a, b)) return a.high < b.high;
     const int c = CompareTails(a, text_, b, text_);
     return c != 0 ? c < 0 : a.offset < b.offset;
   }
