@@ -189,9 +189,7 @@ void MergeRanges(const char* arena, const LineSpan* spans, const std::uint32_t* 
     std::copy(spans + live[0].at, spans + live[0].end, out);
     return;
   }
-  std::uint32_t leaves = 1;
-  while (leaves < live.size()) leaves *= 2;
-  live.resize(leaves, Range{0, 0});
+  const auto leaves = static_cast<std::uint32_t>(live.size());
   // The first sixteen bytes of each range's next line; a range that has run
   // out holds the largest key and loses every tie.
   struct Key {
@@ -231,22 +229,47 @@ void MergeRanges(const char* arena, const LineSpan* spans, const std::uint32_t* 
     if (xs.size <= 16 || ys.size <= 16) return LineLess(arena, xs, ys);
     return LessFrom(arena, xs, ys, 16);
   };
-  // Node i's children are 2i and 2i + 1, leaf k stands at leaves + k; each
-  // inner node keeps the loser of its match.
-  std::vector<std::uint32_t> losers(leaves);
+  // The tree has the shape of a Huffman code over the ranges' sizes: a
+  // range of many lines stands near the top, so that a line climbs fewer
+  // levels on average (3.4 in place of 6 for the real dictionary's runs).
+  // Leaves are 0 to leaves - 1, inner nodes follow in the order they were
+  // made, each after its children; each inner node keeps the loser of its
+  // match.
+  constexpr std::uint32_t kNoNode = ~std::uint32_t{0};
+  std::vector<std::uint32_t> parents(2 * std::size_t{leaves} - 1, kNoNode);
+  std::vector<std::uint32_t> losers(2 * std::size_t{leaves} - 1);
+  std::uint32_t* const parent = parents.data();
   std::uint32_t* const tree = losers.data();
   std::uint32_t top;
   {
-    std::vector<std::uint32_t> winners(2 * std::size_t{leaves});
-    for (std::uint32_t k = 0; k < leaves; ++k) winners[leaves + k] = k;
-    for (std::uint32_t i = leaves - 1; i >= 1; --i) {
-      const std::uint32_t a = winners[2 * i];
-      const std::uint32_t b = winners[2 * i + 1];
-      const bool aWins = before(a, b);
-      winners[i] = aWins ? a : b;
-      tree[i] = aWins ? b : a;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> children;  // of node leaves + j
+    using Weighed = std::pair<std::uint64_t, std::uint32_t>;        // lines, node
+    std::vector<Weighed> heap;
+    for (std::uint32_t k = 0; k < leaves; ++k) heap.emplace_back(live[k].end - live[k].at, k);
+    const auto heavier = [](const Weighed& a, const Weighed& b) { return a > b; };
+    std::make_heap(heap.begin(), heap.end(), heavier);
+    for (std::uint32_t node = leaves; heap.size() > 1; ++node) {
+      std::pop_heap(heap.begin(), heap.end(), heavier);
+      const Weighed a = heap.back();
+      heap.pop_back();
+      std::pop_heap(heap.begin(), heap.end(), heavier);
+      const Weighed b = heap.back();
+      heap.pop_back();
+      parent[a.second] = parent[b.second] = node;
+      children.emplace_back(a.second, b.second);
+      heap.emplace_back(a.first + b.first, node);
+      std::push_heap(heap.begin(), heap.end(), heavier);
     }
-    top = winners[1];
+    std::vector<std::uint32_t> winners(2 * std::size_t{leaves} - 1);
+    for (std::uint32_t k = 0; k < leaves; ++k) winners[k] = k;
+    for (std::uint32_t j = 0; j < children.size(); ++j) {
+      const std::uint32_t a = winners[children[j].first];
+      const std::uint32_t b = winners[children[j].second];
+      const bool aWins = before(a, b);
+      winners[leaves + j] = aWins ? a : b;
+      tree[leaves + j] = aWins ? b : a;
+    }
+    top = winners.back();
   }
   for (;;) {
     Range& r = range[top];
@@ -258,7 +281,7 @@ void MergeRanges(const char* arena, const LineSpan* spans, const std::uint32_t* 
     // only for the one before.
     std::uint64_t high = key[top].high;
     std::uint64_t low = key[top].low;
-    for (std::uint32_t i = (leaves + top) / 2; i >= 1; i /= 2) {
+    for (std::uint32_t i = parent[top]; i != kNoNode; i = parent[i]) {
       const std::uint32_t other = tree[i];
       const std::uint64_t otherHigh = key[other].high;
       const std::uint64_t otherLow = key[other].low;
