@@ -85,9 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(jc::JisToSjisInPlace(std::string(text)) == jisToSjis);
   Check(jc::EucToSjisInPlace(std::string(text)) == eucToSjis);
   {
-    bool carries = false;
-    Check(jc::JisEndsInOneByteMode(text, &carries) == jc::JisEndsInOneByteMode(text));
-    Check(carries == jc::JisCarriesWhole(jisToSjis));
+    bool plain = false;
+    Check(jc::JisEndsInOneByteMode(text, &plain) == jc::JisEndsInOneByteMode(text));
+    Check(!plain || jc::JisCarriesWhole(jisToSjis));
   }
   // A load converts a JIS file's shares on their own where the share before
   // ends in one-byte mode: cut after each line break in turn.

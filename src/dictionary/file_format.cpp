@@ -138,21 +138,31 @@ std::string Utf8ToSjisOnCores(std::string bytes, std::size_t skip, CharTable& ta
   return bytes;
 }
 
+// JisCarriesWhole on shares of the Shift_JIS text, each on a core: an LF is
+// a character of its own there, so the shares after one carry alone as they
+// do in the text.
+bool JisCarriesWholeOnCores(std::string_view sjis) {
+  const unsigned threads = WorkThreads(sjis.size(), kBytesPerWholeThread);
+  const std::vector<std::size_t> cuts = ShareCuts(sjis, threads);
+  return AllSharesOnCores(sjis, cuts, true, jc::JisCarriesWhole);
+}
+
 // JIS, whose marks (supplementary planes, the form of half-width katakana,
 // how each share ends and whether JIS carries its characters) are found on
 // shares on cores. It converts in shares when every share but the last ends
 // in one-byte mode at its end (as each line of nkf's and our own JIS does):
 // the next one then starts as a text of its own. A text whose lines carry a
 // mode on is converted whole. None of the marks spans a line break, so the
-// shares' marks are the text's. The bytes are kept for replacedSource before
-// they are converted in place when JIS does not carry every character.
+// shares' marks are the text's. A text that reads plain (JisEndsInOneByteMode)
+// is carried whole; for any other the bytes are kept for replacedSource
+// before they are converted in place, until JisCarriesWhole has said.
 std::string DecodeJis(std::string bytes, FileFormat& format, CharTable& table, bool* readsWhole,
                       std::string* replacedSource) {
   format.jisAscii = jc::DetectJisAscii(bytes);
   const unsigned threads = WorkThreads(bytes.size(), kBytesPerConvertThread);
   const std::vector<std::size_t> cuts = ShareCuts(bytes, threads);
   struct Marks {
-    bool supplementary, shiftOutFirst, kanaEscape, endsInOneByte, carries;
+    bool supplementary, shiftOutFirst, kanaEscape, endsInOneByte, plain;
   };
   std::vector<Marks> marks(threads);
   OnThreads(threads, [&](unsigned t) {
@@ -162,8 +172,7 @@ std::string DecodeJis(std::string bytes, FileFormat& format, CharTable& table, b
     m.supplementary = jc::HoldsJisSupplementary(share);
     m.shiftOutFirst = std::memchr(share.data(), 0x0E, escape) != nullptr;
     m.kanaEscape = escape < share.size();
-    m.carries = true;
-    const bool ends = jc::JisEndsInOneByteMode(share, readsWhole ? &m.carries : nullptr);
+    const bool ends = jc::JisEndsInOneByteMode(share, &m.plain);
     m.endsInOneByte = t + 1 == threads || ends;
   });
   // Half-width katakana in the form that comes first, as DetectJisKana says.
@@ -192,27 +201,36 @@ std::string DecodeJis(std::string bytes, FileFormat& format, CharTable& table, b
     // the bytes kept until it is known whether JIS carries the text.
     std::string sjis = readsWhole && replacedSource ? jc::JisToSjis(bytes)
                                                     : jc::JisToSjisInPlace(std::move(bytes));
-    if (readsWhole) *readsWhole = jc::JisCarriesWhole(sjis);
+    if (readsWhole) *readsWhole = JisCarriesWholeOnCores(sjis);
     if (readsWhole && !*readsWhole && replacedSource) *replacedSource = std::move(bytes);
     return sjis;
   }
-  if (readsWhole) {
-    *readsWhole = std::all_of(marks.begin(), marks.end(), [](const Marks& m) { return m.carries; });
-    if (!*readsWhole && replacedSource) *replacedSource = bytes;
+  const bool plain =
+      std::all_of(marks.begin(), marks.end(), [](const Marks& m) { return m.plain; });
+  std::string source;
+  if (readsWhole && !plain && replacedSource) source = bytes;
+  std::string sjis;
+  if (threads == 1) {
+    sjis = jc::JisToSjisInPlace(std::move(bytes));
+  } else {
+    // Only the last share can write a byte more than it reads (a last byte
+    // paired with the 0 after the text): it goes after the rest.
+    char past = 0;
+    bool grows = false;
+    ConvertSharesOnCores(bytes, cuts, [&](unsigned, char* share, std::size_t size) {
+      char own = 0;
+      const std::size_t length = jc::JisToSjisInPlace(share, size, own);
+      if (length > size) past = own, grows = true;  // the last share only
+      return std::min(length, size);
+    });
+    if (grows) bytes.push_back(past);
+    sjis = std::move(bytes);
   }
-  if (threads == 1) return jc::JisToSjisInPlace(std::move(bytes));
-  // Only the last share can write a byte more than it reads (a last byte
-  // paired with the 0 after the text): it goes after the rest.
-  char past = 0;
-  bool grows = false;
-  ConvertSharesOnCores(bytes, cuts, [&](unsigned, char* share, std::size_t size) {
-    char own = 0;
-    const std::size_t length = jc::JisToSjisInPlace(share, size, own);
-    if (length > size) past = own, grows = true;  // the last share only
-    return std::min(length, size);
-  });
-  if (grows) bytes.push_back(past);
-  return bytes;
+  if (readsWhole) {
+    *readsWhole = plain || JisCarriesWholeOnCores(sjis);
+    if (!*readsWhole && replacedSource) *replacedSource = std::move(source);
+  }
+  return sjis;
 }
 
 }  // namespace

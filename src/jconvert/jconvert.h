@@ -58,11 +58,12 @@ std::string JisToSjisInPlace(std::string&& text);
 std::size_t JisToSjisInPlace(char* text, std::size_t size, char& past);
 // Whether JisToSjis of the text ends where it began, in one-byte mode and not
 // shifted, having read no byte past the end: then the text reads the same
-// followed by any other, and a text after it reads as it does alone. When
-// carriesWhole is given, it says whether JisCarriesWhole holds for
-// JisToSjis of the text (which this then converts, a part at a time, into a
-// buffer it throws away).
-bool JisEndsInOneByteMode(std::string_view text, bool* carriesWhole = nullptr);
+// followed by any other, and a text after it reads as it does alone. plain,
+// when given, is set when the text reads only printable ASCII, TAB, LF and CR
+// in one-byte mode and pairs of bytes 0x21-0x7E in two-byte mode (no
+// half-width katakana, no plane beyond JIS X 0208): then JisCarriesWhole
+// holds for JisToSjis of the text. When it is not set, it may still hold.
+bool JisEndsInOneByteMode(std::string_view text, bool* plain = nullptr);
 std::string SjisToJis(std::string_view text);
 std::string SjisToEuc(std::string_view text);
 // The same into out, its bytes replaced: room made beforehand (at least

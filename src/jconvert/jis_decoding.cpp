@@ -26,7 +26,6 @@
 #include "jconvert/jconvert.h"
 #include "jconvert/kernels.h"
 #include "jconvert/simd.h"
-#include "jconvert/whole_text.h"
 
 namespace yomiku::jconvert {
 namespace {
@@ -41,6 +40,9 @@ enum class Mode : std::uint8_t { OneByte, TwoByte, Kana, Supplementary };
 struct State {
   Mode designated = Mode::OneByte;  // by the last escape sequence
   bool shifted = false;             // by SO
+  // A walk's (JisToSjisPart without writing): false once a run reads a byte
+  // that may make a character JIS does not carry (see PlainRun).
+  bool plain = true;
   Mode mode() const { return shifted ? Mode::Kana : designated; }
 };
 
@@ -89,6 +91,36 @@ constexpr std::uint8_t ToEucByte(std::uint8_t b) {
 
 constexpr bool InPairRange(std::uint8_t b) {
   return b >= 0x21 && b <= 0x7E;
+}
+
+// Whether a run of `mode` reads only what JisCarriesWhole takes in the
+// Shift_JIS it makes: printable ASCII, TAB, LF and CR in one-byte mode, pairs
+// of 0x21-0x7E in two-byte mode, and no half-width katakana (nor plane
+// beyond JIS X 0208) at all. Only ever too strict: a run it refuses may still
+// carry.
+constexpr bool IsPlainSingle(std::uint8_t b) {
+  return (b >= 0x20 && b <= 0x7E) || b == 0x09 || b == 0x0A || b == 0x0D;
+}
+bool PlainRun(const std::uint8_t* s, std::size_t length, Mode mode) {
+  if (length == 0) return true;
+  if (mode == Mode::Kana || mode == Mode::Supplementary) return false;
+  std::size_t k = 0;
+#if defined(YOMIKU_JCONVERT_SSE2)
+  namespace sd = detail::simd;
+  for (; k + 16 <= length; k += 16) {
+    const sd::V v = sd::Load(s + k);
+    const sd::V ok =
+        mode == Mode::TwoByte
+            ? sd::InRange<0x21, 0x7E>(v)
+            : _mm_or_si128(_mm_or_si128(sd::InRange<0x20, 0x7E>(v), sd::Equal(v, 0x09)),
+                           _mm_or_si128(sd::Equal(v, 0x0A), sd::Equal(v, 0x0D)));
+    if (sd::Mask(ok) != 0xFFFF) return false;
+  }
+#endif
+  for (; k < length; ++k) {
+    if (mode == Mode::TwoByte ? !InPairRange(s[k]) : !IsPlainSingle(s[k])) return false;
+  }
+  return true;
 }
 
 constexpr bool IsKanaByte(std::uint8_t b) {
@@ -185,6 +217,7 @@ std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::
       // A pair that the window's end cuts is converted whole.
       if (kPairs && mode == Mode::TwoByte) length = (length + 1) & ~1u;
       if (!kWrite) {
+        if (state.plain) state.plain = PlainRun(s + i, length, state.mode());
       } else if (mode == Mode::TwoByte) {
         for (unsigned k = 0; k < length; k += 16) {
           const sd::V v = sd::Load(s + i + k);
@@ -306,11 +339,13 @@ std::size_t JisToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, s
         // ESC, SO and SI in the place of a first byte end the run.
         while (i < stop && i + 1 < n && !IsControl(s[i])) {
           if (kWrite) detail::WriteJisPairAsSjis(out, s[i], s[i + 1]);
+          if (!kWrite && state.plain) state.plain = PlainRun(s + i, 2, state.mode());
           out += kWrite ? 2 : 0;
           i += 2;
         }
         if (i < stop && i + 1 == n && !IsControl(s[i])) {
           if (kWrite) detail::WriteJisPairAsSjis(out, s[i], 0);
+          state.plain = false;  // a pair of the byte and the 0 after the text
           out += kWrite ? 2 : 0;
           i += 1;
         }
@@ -321,6 +356,8 @@ std::size_t JisToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, s
           for (; i < to; ++i) {
             *out++ = IsKanaByte(s[i]) ? static_cast<std::uint8_t>(s[i] | 0x80) : s[i];
           }
+        } else if (state.plain) {
+          state.plain = PlainRun(s + i, to - i, Mode::Kana);
         }
         i = to;
         break;
@@ -330,6 +367,8 @@ std::size_t JisToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, s
         if (kWrite) {
           std::memcpy(out, s + i, to - i);
           out += to - i;
+        } else if (state.plain) {
+          state.plain = PlainRun(s + i, to - i, Mode::OneByte);
         }
         i = to;
         break;
@@ -396,31 +435,13 @@ std::string JisToSjisInPlace(std::string&& text) {
   return owned;
 }
 
-bool JisEndsInOneByteMode(std::string_view text, bool* carriesWhole) {
-  const std::uint8_t* s = detail::Bytes(text);
-  const std::size_t n = text.size();
+bool JisEndsInOneByteMode(std::string_view text, bool* plain) {
+  std::uint8_t* none = nullptr;
   State state;
-  std::size_t end = 0;
-  if (carriesWhole == nullptr) {
-    std::uint8_t* none = nullptr;
-    end = JisToSjisPart<false>(s, n, 0, n, none, state);
-  } else {
-    // Each part's Shift_JIS ends between characters, so that the parts
-    // carry whole when the text does.
-    constexpr std::size_t kPart = 16 * 1024;
-    std::uint8_t buffer[kPart + 256];
-    *carriesWhole = true;
-    while (end < n) {
-      std::uint8_t* out = buffer;
-      end = JisToSjisPart(s, n, end, std::min(n, end + kPart), out, state);
-      const auto length = static_cast<std::size_t>(out - buffer);
-      if (*carriesWhole &&
-          !JisCarriesWhole(std::string_view(reinterpret_cast<const char*>(buffer), length))) {
-        *carriesWhole = false;
-      }
-    }
-  }
-  return end == n && IsFresh(state);
+  const std::size_t end =
+      JisToSjisPart<false>(detail::Bytes(text), text.size(), 0, text.size(), none, state);
+  if (plain) *plain = state.plain;
+  return end == text.size() && IsFresh(state);
 }
 
 }  // namespace yomiku::jconvert

@@ -186,15 +186,41 @@ TEST(LongTexts, ATextThatEndsInOneByteModeReadsTheSameFollowed) {
       {"\x1B(I1\n", false},  // kana mode
   };
   for (const Case& c : cases) EXPECT_EQ(JisEndsInOneByteMode(c.jis), c.ends) << ToHex(c.jis);
+  // Plain: what JIS carries for certain, in windows and in the last bytes.
+  const struct {
+    std::string_view jis;
+    bool plain;
+  } plains[] = {
+      {"\x1B$B0!\x1B(B\ta b\r\n", true},
+      {"\x1B$B0!0\x1B(B\n", false},  // the ESC is a second byte
+      {"\x1B$B0 \x1B(B\n", false},   // a space in a pair
+      {"a\x01\n", false},
+      {"a\xB1\n", false},
+      {"\x1B(I1\x1B(B\n", false},  // half-width katakana
+      {"\x0E\x0F"
+       "a\n",
+       true},                        // no katakana between SO and SI
+      {"\x1B$(D0!\x1B(B\n", false},  // JIS X 0212
+      {"\x1B$B0", false},            // paired with the 0 after the text
+  };
+  for (const auto& c : plains) {
+    for (const std::size_t before : {0, 100}) {
+      const std::string jis = std::string(before, 'a') + std::string(c.jis) + std::string(100, 'b');
+      const std::string text = c.jis == "\x1B$B0" ? std::string(before, 'a') + "\x1B$B0" : jis;
+      bool plain = !c.plain;
+      JisEndsInOneByteMode(text, &plain);
+      EXPECT_EQ(plain, c.plain) << ToHex(text);
+    }
+  }
 
   std::mt19937 rng(20261223);
   int checked = 0;
   for (int round = 0; round < 20'000 && !HasFailure(); ++round) {
     std::string first = LongText(rng);
     if (round % 2 == 0) first += "\x1B(B\n";
-    bool carries = false;
-    ASSERT_EQ(JisEndsInOneByteMode(first, &carries), JisEndsInOneByteMode(first));
-    ASSERT_EQ(carries, JisCarriesWhole(JisToSjis(first))) << ToHex(first);
+    bool plain = false;
+    ASSERT_EQ(JisEndsInOneByteMode(first, &plain), JisEndsInOneByteMode(first));
+    ASSERT_TRUE(!plain || JisCarriesWhole(JisToSjis(first))) << ToHex(first);
     if (!JisEndsInOneByteMode(first)) continue;
     ++checked;
     const std::string second = LongText(rng);
