@@ -296,7 +296,7 @@ std::vector<std::string> RegisterReal() {
   const auto real = yomiku::bench::RealDictionaries();
   RealTexts().reserve(real.size());
   for (const auto& file : real) {
-    RealTexts().push_back(yomiku::platform::ReadWholeFile(file.path));
+    RealTexts().push_back(yomiku::platform::ReadWholeFile(file.path).takeString());
     if (std::find(sizes.begin(), sizes.end(), file.name) == sizes.end()) {
       sizes.push_back(file.name);
     }

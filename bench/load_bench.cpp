@@ -10,7 +10,8 @@
 // - as whole processes: load_file FILE beside
 //     iconv -f <the file's code> -t SHIFT_JIS FILE | LC_ALL=C sort > /dev/null
 //   (-t CP932 from UTF-8: nkf's forms such as U+2014 have no SHIFT_JIS code)
-//   and beside LC_ALL=C sort FILE > /dev/null and cat FILE > /dev/null.
+//   and beside LC_ALL=C sort FILE > /dev/null; the read alone, in the
+//   process and as load_file --read FILE, beside cat FILE > /dev/null.
 //
 // A ratio is ours over the peer's time: below 1 is faster. Then the window's
 // resident memory, empty and with the real (or the generated) dictionary
@@ -115,7 +116,7 @@ struct Stages {
 dict::LoadedDictionary Load(const std::filesystem::path& path, Stages* stages = nullptr) {
   using namespace yomiku::literals;
   const auto start = Clock::now();
-  std::string bytes = yomiku::platform::ReadWholeFile(path);
+  yomiku::platform::TextBuffer bytes = yomiku::platform::ReadWholeFile(path);
   const auto read = Clock::now();
   // The log's own lines mark the stages; the lines between them (the format
   // found, the check's joins) are no stage.
@@ -173,7 +174,7 @@ void InProcessRow(const Input& in) {
     stages.push_back(s);
     loadMs.push_back(s.total);
     const auto start = Clock::now();
-    const std::string bytes = yomiku::platform::ReadWholeFile(in.path);
+    const yomiku::platform::TextBuffer bytes = yomiku::platform::ReadWholeFile(in.path);
     const void* hit = std::memchr(bytes.data(), 0, bytes.size());
     if (hit != nullptr) std::fprintf(stderr, "a NUL in %s\n", in.path.c_str());
     floorMs.push_back(Ms(start));
@@ -209,18 +210,23 @@ void ProcessRow(const Input& in, const std::filesystem::path& loadFile) {
   };
   const auto [oursPipe, pipeMs] = Paired(run(ours), run(pipe), runs);
   const auto [oursSort, sortMs] = Paired(run(ours), run(sort), runs);
-  const auto [oursCat, catMs] = Paired(run(ours), run(cat), runs);
-  // The in-process read beside cat, which reads the file once as well.
-  std::vector<double> readMs;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    const std::string bytes = yomiku::platform::ReadWholeFile(in.path);
-    readMs.push_back(Ms(start));
-  }
-  const double ourMs = Median({oursPipe, oursSort, oursCat});
-  std::printf("%-22s %-9s %6.1f %8.1f %9.1f %6.2f %8.1f %6.2f %7.2f %7.2f %6.2f\n", in.data.c_str(),
-              in.code, static_cast<double>(in.bytes) / 1e6, ourMs, pipeMs, oursPipe / pipeMs,
-              sortMs, oursSort / sortMs, Median(readMs), catMs, Median(readMs) / catMs);
+  // The read alone beside cat, which reads the file once as well: in this
+  // process, where it reads again and again, and as a fresh process.
+  const auto [readMs, catMs] = Paired(
+      [&] {
+        const yomiku::platform::TextBuffer bytes = yomiku::platform::ReadWholeFile(in.path);
+        if (bytes.empty()) std::fprintf(stderr, "%s is empty\n", in.path.c_str());
+      },
+      run(cat), runs);
+  const std::string fresh = Q(loadFile) + " --read " + Q(in.path);
+  bench::CheckPeer(kName, fresh);
+  const auto [freshMs, freshCatMs] = Paired(run(fresh), run(cat), runs);
+  const double ourMs = (oursPipe + oursSort) / 2;
+  std::printf(
+      "%-22s %-9s %6.1f %8.1f %9.1f %6.2f %8.1f %6.2f %7.2f %7.2f %6.2f %7.2f %7.2f %6.2f\n",
+      in.data.c_str(), in.code, static_cast<double>(in.bytes) / 1e6, ourMs, pipeMs,
+      oursPipe / pipeMs, sortMs, oursSort / sortMs, readMs, catMs, readMs / catMs, freshMs,
+      freshCatMs, freshMs / freshCatMs);
 }
 
 // load_bench WORD runs only the rows whose data and code, as printed, hold
@@ -327,9 +333,10 @@ int main(int argc, char** argv) {
   }
 
   std::printf(
-      "\nWhole processes (ms; x: ours over the peer; read: ReadWholeFile in the process)\n");
-  std::printf("%-22s %-9s %6s %8s %9s %6s %8s %6s %7s %7s %6s\n", "data", "code", "MB", "yomiku",
-              "iconv|srt", "x", "sort", "x", "read", "cat", "x");
+      "\nWhole processes (ms; x: ours over the peer; read: ReadWholeFile in this process, "
+      "fresh: load_file --read)\n");
+  std::printf("%-22s %-9s %6s %8s %9s %6s %8s %6s %7s %7s %6s %7s %7s %6s\n", "data", "code", "MB",
+              "yomiku", "iconv|srt", "x", "sort", "x", "read", "cat", "x", "fresh", "cat", "x");
   for (const Input& in : inputs) {
     if (Chosen(in, filter)) ProcessRow(in, loadFile);
   }

@@ -103,10 +103,11 @@ void Row(Job& job, const std::filesystem::path& dir) {
       Q(dir / "in") + " | iconv -f " + from + " -t " + job.iconvName + " > " + Q(dir / "peer");
 
   save();
-  const std::string fileBytes = yomiku::platform::ReadWholeFile(out);
-  const std::string same = job.original.empty()                                         ? "-"
-                           : fileBytes == yomiku::platform::ReadWholeFile(job.original) ? "yes"
-                                                                                        : "NO";
+  const std::string fileBytes = yomiku::platform::ReadWholeFile(out).takeString();
+  const std::string same = job.original.empty() ? "-"
+                           : fileBytes == yomiku::platform::ReadWholeFile(job.original).view()
+                               ? "yes"
+                               : "NO";
   std::ofstream(dir / "finished", std::ios::binary).write(fileBytes.data(), fileBytes.size());
   const std::string copy =
       "cp " + Q(dir / "finished") + " " + Q(dir / "copy") + " && sync " + Q(dir / "copy");

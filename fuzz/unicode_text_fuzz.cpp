@@ -97,8 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dict::FileFormat format;
   dict::CharTable fileTable;
   try {
-    const std::string loaded = dict::DecodeFileText(std::string(text), format, fileTable);
-    dict::EncodeFileText(loaded, format, fileTable);
+    const yomiku::platform::TextBuffer loaded =
+        dict::DecodeFileText(std::string(text), format, fileTable);
+    dict::EncodeFileText(std::string(loaded.view()), format, fileTable);
   } catch (const dict::CharTableFull&) {
   }
   return 0;

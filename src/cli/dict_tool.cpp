@@ -63,7 +63,7 @@ class StreamSink : public platform::ByteSink {
   std::ostream& out_;
 };
 
-std::string readFile(const std::string& name, Io& io) {
+platform::TextBuffer readFile(const std::string& name, Io& io) {
   if (name != "-") return platform::ReadWholeFile(name);
   std::string bytes{std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>()};
   if (io.in.bad()) throw platform::EReadError(std::string(u8"標準入力を読めません"_sjis));
@@ -87,8 +87,8 @@ auto loadNamed(const std::string& name, Load&& load) {
 
 // A dictionary's bytes. A load stops at a NUL, which the window asks about;
 // here the rest of the file would silently go missing from the output.
-std::string readDictionary(const std::string& name, Io& io) {
-  std::string bytes = readFile(name, io);
+platform::TextBuffer readDictionary(const std::string& name, Io& io) {
+  platform::TextBuffer bytes = readFile(name, io);
   if (const dict::LoadableText text = dict::FindLoadableText(bytes);
       text.refusal == dict::LoadableText::Refusal::None && text.notLoaded > 0) {
     std::string message =
@@ -595,7 +595,7 @@ int check(const std::vector<std::string>& rest, Io& io) {
   const Arguments args = ParseArguments(rest, false, 1, 0);
   // Every file is read before the first line goes out: a file that cannot be
   // read stops the command with nothing written.
-  std::vector<std::string> files;
+  std::vector<platform::TextBuffer> files;
   files.reserve(args.files.size());
   for (const std::string& name : args.files) files.push_back(readFile(name, io));
   std::int64_t problems = 0;

@@ -96,7 +96,6 @@ void EntryList::remove(std::int32_t i) {
 void EntryList::clear() {
   modified_ = true;
   arena_.clear();
-  arena_.shrink_to_fit();
   spans_.clear();
   spans_.shrink_to_fit();
   garbage_ = 0;
@@ -211,11 +210,11 @@ LineSpan* SplitLines(const char* base, const char* begin, const char* end, LineS
 
 }  // namespace
 
-void EntryList::adoptText(std::string&& text) {
+void EntryList::adoptText(platform::TextBuffer&& text) {
   // The first NUL ends the text; the count of line ends finds it.
   const auto cutAtNul = [&] {
     if (const void* nul = std::memchr(text.data(), 0, text.size())) {
-      text.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+      text.shrinkTo(static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
     }
   };
   if (text.size() > kMaxBytes) cutAtNul();

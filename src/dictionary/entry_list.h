@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dictionary/line_sort.h"
+#include "platform/text_buffer.h"
 
 namespace yomiku::dictionary {
 
@@ -39,7 +40,7 @@ class EntryList {
   // adds no empty line, and the first NUL ends the text.
   void setText(std::string_view text);
   // The same, taking the text's storage as its own.
-  void adoptText(std::string&& text);
+  void adoptText(platform::TextBuffer&& text);
 
   // Brings the list into reading order (see CompareLines).
   void sort();
@@ -62,7 +63,7 @@ class EntryList {
   void compactIfWasteful();
   std::string_view view(Span s) const { return {arena_.data() + s.offset, s.size}; }
 
-  std::string arena_;
+  platform::TextBuffer arena_;
   SpanTable spans_;
   std::size_t garbage_ = 0;  // arena bytes no line refers to any more
   bool modified_ = false;

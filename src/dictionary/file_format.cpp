@@ -72,7 +72,7 @@ bool AllSharesOnCores(std::string_view text, const std::vector<std::size_t>& cut
 // returning its length, which is never more than its size, and moves the
 // converted shares together; returns where each share begins now.
 template <typename Convert>
-std::vector<std::size_t> ConvertSharesOnCores(std::string& text,
+std::vector<std::size_t> ConvertSharesOnCores(platform::TextBuffer& text,
                                               const std::vector<std::size_t>& cuts,
                                               const Convert& convert) {
   const auto shares = static_cast<unsigned>(cuts.size() - 1);
@@ -87,14 +87,14 @@ std::vector<std::size_t> ConvertSharesOnCores(std::string& text,
     if (at != cuts[t]) std::memmove(text.data() + at, text.data() + cuts[t], lengths[t]);
     at += lengths[t];
   }
-  text.resize(at);
+  text.shrinkTo(at);
   return starts;
 }
 
 // EUC-JP without 0x8F characters converts in shares cut after line breaks:
 // an LF is a character of its own, so each share reads alone as it reads in
 // the text. A text with them goes through the table, whole.
-std::string EucToSjisOnCores(std::string bytes, CharTable& table) {
+platform::TextBuffer EucToSjisOnCores(platform::TextBuffer bytes, CharTable& table) {
   const unsigned threads = WorkThreads(bytes.size(), kBytesPerConvertThread);
   if (threads == 1) return EucToSjisTextInPlace(std::move(bytes), table);
   const std::vector<std::size_t> cuts = ShareCuts(bytes, threads);
@@ -113,7 +113,8 @@ std::string EucToSjisOnCores(std::string bytes, CharTable& table) {
 // only when it is well-formed, converts in shares cut after line breaks, each
 // in its own bytes on a core; the characters that the table or the doubly
 // mapped codes decide get their codes afterwards, in the text's order.
-std::string Utf8ToSjisOnCores(std::string bytes, std::size_t skip, CharTable& table) {
+platform::TextBuffer Utf8ToSjisOnCores(platform::TextBuffer bytes, std::size_t skip,
+                                       CharTable& table) {
   const unsigned threads = WorkThreads(bytes.size(), kBytesPerConvertThread);
   if (threads == 1) return Utf8ToSjisTextInPlace(std::move(bytes), skip, table);
   const std::vector<std::size_t> cuts = ShareCuts(bytes, threads, std::min(skip, bytes.size()));
@@ -134,7 +135,7 @@ std::string Utf8ToSjisOnCores(std::string bytes, std::size_t skip, CharTable& ta
       all.push_back(d);
     }
   }
-  GiveDeferredCodes(bytes, all, table);
+  GiveDeferredCodes(bytes.data(), all, table);
   return bytes;
 }
 
@@ -147,6 +148,17 @@ bool JisCarriesWholeOnCores(std::string_view sjis) {
   return AllSharesOnCores(sjis, cuts, true, jc::JisCarriesWhole);
 }
 
+// JisToSjisInPlace in the buffer's own bytes.
+platform::TextBuffer JisToSjisInPlace(platform::TextBuffer&& text) {
+  platform::TextBuffer owned = std::move(text);
+  const std::size_t size = owned.size();
+  char past = 0;
+  const std::size_t length = jc::JisToSjisInPlace(owned.data(), size, past);
+  owned.shrinkTo(std::min(length, size));
+  if (length > size) owned.append(std::string_view(&past, 1));
+  return owned;
+}
+
 // JIS, whose marks (supplementary planes, the form of half-width katakana,
 // how each share ends and whether JIS carries its characters) are found on
 // shares on cores. It converts in shares when every share but the last ends
@@ -156,8 +168,8 @@ bool JisCarriesWholeOnCores(std::string_view sjis) {
 // shares' marks are the text's. A text that reads plain (JisEndsInOneByteMode)
 // is carried whole; for any other the bytes are kept for replacedSource
 // before they are converted in place, until JisCarriesWhole has said.
-std::string DecodeJis(std::string bytes, FileFormat& format, CharTable& table, bool* readsWhole,
-                      std::string* replacedSource) {
+platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, CharTable& table,
+                               bool* readsWhole, std::string* replacedSource) {
   format.jisAscii = jc::DetectJisAscii(bytes);
   const unsigned threads = WorkThreads(bytes.size(), kBytesPerConvertThread);
   const std::vector<std::size_t> cuts = ShareCuts(bytes, threads);
@@ -190,7 +202,7 @@ std::string DecodeJis(std::string bytes, FileFormat& format, CharTable& table, b
     table.setAcceptsNew(CharTable::Accepts::EucPlane2);
     std::string sjis = EucToSjisText(jc::JisToEuc(bytes), table);
     GiveCodesInCharacterOrder(sjis, table);
-    if (readsWhole && replacedSource) *replacedSource = std::move(bytes);
+    if (readsWhole && replacedSource) *replacedSource = std::move(bytes).takeString();
     return sjis;
   }
   // What a save writes is the text's own JIS, read back the same.
@@ -199,19 +211,22 @@ std::string DecodeJis(std::string bytes, FileFormat& format, CharTable& table, b
   if (!inShares) {
     // The shares after the first may not begin as they were read: whole,
     // the bytes kept until it is known whether JIS carries the text.
-    std::string sjis = readsWhole && replacedSource ? jc::JisToSjis(bytes)
-                                                    : jc::JisToSjisInPlace(std::move(bytes));
+    platform::TextBuffer sjis = readsWhole && replacedSource
+                                    ? platform::TextBuffer(jc::JisToSjis(bytes))
+                                    : JisToSjisInPlace(std::move(bytes));
     if (readsWhole) *readsWhole = JisCarriesWholeOnCores(sjis);
-    if (readsWhole && !*readsWhole && replacedSource) *replacedSource = std::move(bytes);
+    if (readsWhole && !*readsWhole && replacedSource) {
+      *replacedSource = std::move(bytes).takeString();
+    }
     return sjis;
   }
   const bool plain =
       std::all_of(marks.begin(), marks.end(), [](const Marks& m) { return m.plain; });
   std::string source;
   if (readsWhole && !plain && replacedSource) source = bytes;
-  std::string sjis;
+  platform::TextBuffer sjis;
   if (threads == 1) {
-    sjis = jc::JisToSjisInPlace(std::move(bytes));
+    sjis = JisToSjisInPlace(std::move(bytes));
   } else {
     // Only the last share can write a byte more than it reads (a last byte
     // paired with the 0 after the text): it goes after the rest.
@@ -223,7 +238,7 @@ std::string DecodeJis(std::string bytes, FileFormat& format, CharTable& table, b
       if (length > size) past = own, grows = true;  // the last share only
       return std::min(length, size);
     });
-    if (grows) bytes.push_back(past);
+    if (grows) bytes.append(std::string_view(&past, 1));
     sjis = std::move(bytes);
   }
   if (readsWhole) {
@@ -235,8 +250,9 @@ std::string DecodeJis(std::string bytes, FileFormat& format, CharTable& table, b
 
 }  // namespace
 
-std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& table,
-                           bool* readsWhole, std::string* replacedSource) {
+platform::TextBuffer DecodeFileText(platform::TextBuffer bytes, FileFormat& format,
+                                    CharTable& table, bool* readsWhole,
+                                    std::string* replacedSource) {
   format = FileFormat{};
   format.returnCode = jc::DetectReturnCode(bytes);
   format.charCode = jc::DetectFileCharCode(bytes);
@@ -244,8 +260,8 @@ std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& tab
   // katakana to the next detection.
   const auto whole = [&](std::int32_t code) {
     if (readsWhole) {
-      *readsWhole = code == jc::ccUtf8 ||
-                    (ReadsWholeOnCores(bytes, code) && bytes.find('\x0E') == std::string::npos);
+      *readsWhole = code == jc::ccUtf8 || (ReadsWholeOnCores(bytes, code) &&
+                                           bytes.view().find('\x0E') == std::string::npos);
     }
   };
   switch (format.charCode) {
@@ -254,7 +270,7 @@ std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& tab
       format.bom = jc::HasUtf8Bom(bytes);
       table.setAcceptsNew(CharTable::Accepts::Anything);
       // Converted in the file's own bytes, which its Shift_JIS never outgrows.
-      std::string sjis =
+      platform::TextBuffer sjis =
           Utf8ToSjisOnCores(std::move(bytes), format.bom ? jc::kUtf8Bom.size() : 0, table);
       GiveCodesInCharacterOrder(sjis, table);
       return sjis;
@@ -272,7 +288,7 @@ std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& tab
       // Copied only then: the conversion below overwrites the bytes.
       if (readsWhole && !*readsWhole && replacedSource) *replacedSource = bytes;
       table.setAcceptsNew(CharTable::Accepts::EucPlane2);
-      std::string sjis = EucToSjisOnCores(std::move(bytes), table);
+      platform::TextBuffer sjis = EucToSjisOnCores(std::move(bytes), table);
       GiveCodesInCharacterOrder(sjis, table);
       return sjis;
     }

@@ -13,6 +13,7 @@
 #include "dictionary/unicode_text.h"
 #include "jconvert/jconvert.h"
 #include "jconvert/unicode.h"
+#include "platform/text_buffer.h"
 
 namespace yomiku::dictionary {
 
@@ -44,8 +45,10 @@ struct FileFormat {
 // receives the bytes as they were when a conversion (EUC-JP, JIS) did not
 // read them whole and so may have replaced some, for the caller to name what
 // the text lost; a Shift_JIS text keeps its bytes and gives none.
-std::string DecodeFileText(std::string bytes, FileFormat& format, CharTable& table,
-                           bool* readsWhole = nullptr, std::string* replacedSource = nullptr);
+// A Shift_JIS file's bytes are returned as they are, in their own buffer.
+platform::TextBuffer DecodeFileText(platform::TextBuffer bytes, FileFormat& format,
+                                    CharTable& table, bool* readsWhole = nullptr,
+                                    std::string* replacedSource = nullptr);
 
 // Shift_JIS text as the bytes of a file in format (the line breaks are the
 // caller's). unheldAt names the first character the code cannot hold; the

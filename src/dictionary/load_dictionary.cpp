@@ -27,7 +27,7 @@ std::int64_t LineOfEnd(std::string_view text) {
 
 }  // namespace
 
-LoadedDictionary LoadDictionary(std::string bytes, const Logger& log,
+LoadedDictionary LoadDictionary(platform::TextBuffer bytes, const Logger& log,
                                 const std::function<void()>& beepQuestion) {
   const auto say = [&](std::string_view text) {
     if (log) log(text);
@@ -38,7 +38,7 @@ LoadedDictionary LoadDictionary(std::string bytes, const Logger& log,
   if (loaded.text.notLoaded > 0) {
     // Cut here, so that the code is found in the text alone: a NUL within
     // the first bytes would make it binary.
-    bytes.resize(loaded.text.textEnd);
+    bytes.shrinkTo(loaded.text.textEnd);
     say(NotLoadedMessage(loaded.text));
   }
   say(u8"文字コード変換"_sjis);
@@ -46,7 +46,7 @@ LoadedDictionary LoadDictionary(std::string bytes, const Logger& log,
   // copies it.
   bool readsWhole = false;
   std::string replacedSource;
-  std::string text =
+  platform::TextBuffer text =
       DecodeFileText(std::move(bytes), loaded.format, loaded.table, &readsWhole, &replacedSource);
   if (!replacedSource.empty()) {
     loaded.lost = ProblemsLostOnLoad(replacedSource, text);

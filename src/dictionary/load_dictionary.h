@@ -14,6 +14,7 @@
 #include "dictionary/file_format.h"
 #include "dictionary/loadable_text.h"
 #include "dictionary/reading_order.h"
+#include "platform/text_buffer.h"
 
 namespace yomiku::dictionary {
 
@@ -38,7 +39,7 @@ struct LoadedDictionary {
 // is too large for an entry list, CharTableFull when the file holds more characters beyond
 // Shift_JIS than there are free codes and std::bad_alloc when memory runs out; the caller's own
 // list is untouched either way, since the result is a list of its own.
-LoadedDictionary LoadDictionary(std::string bytes, const Logger& log,
+LoadedDictionary LoadDictionary(platform::TextBuffer bytes, const Logger& log,
                                 const std::function<void()>& beepQuestion);
 
 }  // namespace yomiku::dictionary

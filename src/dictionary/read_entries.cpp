@@ -12,26 +12,27 @@ EntryList EntriesOfSkk(std::string_view sjisText) {
   return JoinLines(SkkTextToEntryText(sjisText));
 }
 
-ReadEntries ReadSkkEntries(std::string bytes) {
+ReadEntries ReadSkkEntries(platform::TextBuffer bytes) {
   ReadEntries read;
   read.fromSkk = true;
   std::vector<TextLines> lines;
   {
     // The file's text goes before the lines are joined.
-    const std::string text = DecodeFileText(std::move(bytes), read.format, read.table);
+    const platform::TextBuffer text = DecodeFileText(std::move(bytes), read.format, read.table);
     lines = SkkTextToEntryText(text);
   }
   read.entries = JoinLines(lines);
   return read;
 }
 
-ReadSkkLines ReadSkkSaveLines(std::string bytes) {
+ReadSkkLines ReadSkkSaveLines(platform::TextBuffer bytes) {
   ReadSkkLines read;
-  read.lines = SkkTextToSaveLines(DecodeFileText(std::move(bytes), read.format, read.table));
+  read.lines =
+      SkkTextToSaveLines(DecodeFileText(std::move(bytes), read.format, read.table).takeString());
   return read;
 }
 
-ReadEntries ReadEntriesOf(std::string bytes) {
+ReadEntries ReadEntriesOf(platform::TextBuffer bytes) {
   // SKK's marks are ASCII, which every code keeps as it is.
   if (LooksLikeSkk(bytes)) return ReadSkkEntries(std::move(bytes));
   LoadedDictionary loaded = LoadDictionary(std::move(bytes), nullptr, nullptr);

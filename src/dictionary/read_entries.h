@@ -22,10 +22,10 @@ struct ReadEntries {
 
 // The file's entries; SKK is recognised by LooksLikeSkk. Throws as
 // LoadDictionary does.
-ReadEntries ReadEntriesOf(std::string bytes);
+ReadEntries ReadEntriesOf(platform::TextBuffer bytes);
 
 // The SKK dictionary's entries, whatever it looks like.
-ReadEntries ReadSkkEntries(std::string bytes);
+ReadEntries ReadSkkEntries(platform::TextBuffer bytes);
 
 // An SKK dictionary's lines in the order a save writes them, for a file
 // made of it alone (see SkkTextToSaveLines).
@@ -34,7 +34,7 @@ struct ReadSkkLines {
   FileFormat format;
   CharTable table;  // the characters beyond Shift_JIS of the lines
 };
-ReadSkkLines ReadSkkSaveLines(std::string bytes);
+ReadSkkLines ReadSkkSaveLines(platform::TextBuffer bytes);
 
 // The entries of SKK dictionary text already in Shift_JIS, its readings
 // joined in SKK's order of candidates.

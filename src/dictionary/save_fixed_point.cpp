@@ -101,7 +101,7 @@ std::string SaveDoesNotComeBack(const EntryList& list, const FileFormat& format,
   const LoadableText loadable = FindLoadableText(first.bytes);
   FileFormat again;
   CharTable againTable;
-  std::string back;
+  platform::TextBuffer back;
   try {
     back = DecodeFileText(first.bytes, again, againTable);
   } catch (const CharTableFull&) {

@@ -11,7 +11,7 @@
 
 namespace yomiku::dictionary {
 
-void GiveCodesInCharacterOrder(std::string& sjis, CharTable& table) {
+void GiveCodesInCharacterOrder(char* sjis, std::size_t size, CharTable& table) {
   if (table.empty()) return;
   std::vector<std::pair<std::uint16_t, char32_t>> given;   // code, character
   std::vector<std::pair<std::uint16_t, char32_t>> second;  // doubly mapped code, its second form
@@ -65,8 +65,8 @@ void GiveCodesInCharacterOrder(std::string& sjis, CharTable& table) {
 
   // Every character of the text in turn, so that a second byte is never
   // taken for a first.
-  auto* s = reinterpret_cast<std::uint8_t*>(sjis.data());
-  const std::size_t n = sjis.size();
+  auto* s = reinterpret_cast<std::uint8_t*>(sjis);
+  const std::size_t n = size;
   for (std::size_t i = 0; i < n;) {
     const std::uint8_t b = s[i];
     if (b < 0x80 || (b >= 0xA1 && b <= 0xDF) || i + 1 >= n) {

@@ -5,9 +5,11 @@
 // order again.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "dictionary/char_table.h"
+#include "platform/text_buffer.h"
 
 namespace yomiku::dictionary {
 
@@ -17,6 +19,12 @@ namespace yomiku::dictionary {
 // the form SjisCodeToUnicode gives it (nkf's) and the other form has the
 // code given out. The set of codes given out stays the same. sjis is the
 // whole text the table was filled from.
-void GiveCodesInCharacterOrder(std::string& sjis, CharTable& table);
+void GiveCodesInCharacterOrder(char* sjis, std::size_t size, CharTable& table);
+inline void GiveCodesInCharacterOrder(std::string& sjis, CharTable& table) {
+  GiveCodesInCharacterOrder(sjis.data(), sjis.size(), table);
+}
+inline void GiveCodesInCharacterOrder(platform::TextBuffer& sjis, CharTable& table) {
+  GiveCodesInCharacterOrder(sjis.data(), sjis.size(), table);
+}
 
 }  // namespace yomiku::dictionary

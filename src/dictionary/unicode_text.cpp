@@ -757,44 +757,59 @@ std::size_t PartEnd(Bytes s, std::size_t n, std::size_t i, std::size_t part) {
 // out not to be well-formed, by the model from there to the part's end. In place (inPlace holds
 // utf8) while the parts are well-formed, which never grow; at the first that is not, what is
 // converted moves to a string of its own and the rest follows it there.
-std::string Utf8ToSjis(std::string_view utf8, CharTable& table, std::string* inPlace, bool fast) {
+void Shorten(std::string& text, std::size_t size) {
+  text.resize(size);
+}
+void Shorten(platform::TextBuffer& text, std::size_t size) {
+  text.shrinkTo(size);
+}
+
+// Storage is what holds the text in place: a std::string, or the buffer a
+// file was read into.
+template <typename Storage>
+Storage Utf8ToSjis(std::string_view utf8, CharTable& table, Storage* inPlace, bool fast) {
   const Bytes s = BytesOf(utf8);
   const std::size_t n = utf8.size();
   Utf8Load load(utf8, table);
   std::string own;
-  std::string* out = inPlace != nullptr ? inPlace : &own;
-  if (inPlace == nullptr) own.reserve(n + 64);  // what well-formed text needs at most
+  bool inOwn = inPlace == nullptr;
+  if (inOwn) own.reserve(n + 64);  // what well-formed text needs at most
   std::size_t at = 0;
   constexpr std::size_t kPart = 16 * 1024;
   std::size_t i = 0;
   while (i < n) {
     const std::size_t end = PartEnd(s, n, i, kPart);
     if (fast) {
-      if (out != inPlace && out->size() < at + (end - i) + 64) out->resize(at + (end - i) + 64);
-      const std::size_t stop = Utf8ToSjisFastPart(
-          load, s, n, i, end, reinterpret_cast<std::uint8_t*>(out->data()), at, out == inPlace);
+      if (inOwn && own.size() < at + (end - i) + 64) own.resize(at + (end - i) + 64);
+      char* const out = inOwn ? own.data() : inPlace->data();
+      const std::size_t stop =
+          Utf8ToSjisFastPart(load, s, n, i, end, reinterpret_cast<std::uint8_t*>(out), at, !inOwn);
       if (stop == end) {
         i = end;
         continue;
       }
       i = stop;
     }
-    if (out == inPlace) {
+    if (!inOwn) {
       own.reserve(at + (n - i) + (n - i) / 4 + 64);
-      own.assign(out->data(), at);
-      out = &own;
+      own.assign(inPlace->data(), at);
+      inOwn = true;
     }
-    i = Utf8ToSjisModelPart(load, s, n, i, std::max(end, i + 1), *out, at);
+    i = Utf8ToSjisModelPart(load, s, n, i, std::max(end, i + 1), own, at);
   }
   load.finish();
-  out->resize(at);
-  return std::move(*out);
+  if (!inOwn) {
+    Shorten(*inPlace, at);
+    return std::move(*inPlace);
+  }
+  own.resize(at);
+  return Storage(std::move(own));
 }
 
 }  // namespace
 
 std::string Utf8ToSjisText(std::string_view utf8, CharTable& table) {
-  return Utf8ToSjis(utf8, table, nullptr, true);
+  return Utf8ToSjis<std::string>(utf8, table, nullptr, true);
 }
 
 std::string Utf8ToSjisTextInPlace(std::string&& text, std::size_t skip, CharTable& table) {
@@ -803,8 +818,15 @@ std::string Utf8ToSjisTextInPlace(std::string&& text, std::size_t skip, CharTabl
   return Utf8ToSjis(utf8, table, &owned, true);
 }
 
+platform::TextBuffer Utf8ToSjisTextInPlace(platform::TextBuffer&& text, std::size_t skip,
+                                           CharTable& table) {
+  platform::TextBuffer owned = std::move(text);
+  const std::string_view utf8 = owned.view().substr(std::min(skip, owned.size()));
+  return Utf8ToSjis(utf8, table, &owned, true);
+}
+
 std::string Utf8ToSjisTextModel(std::string_view utf8, CharTable& table) {
-  return Utf8ToSjis(utf8, table, nullptr, false);
+  return Utf8ToSjis<std::string>(utf8, table, nullptr, false);
 }
 
 namespace {
@@ -843,7 +865,7 @@ std::size_t Utf8PieceToSjisInPlace(char* text, std::size_t size, std::size_t off
   return at;
 }
 
-void GiveDeferredCodes(std::string& sjis, const std::vector<DeferredCharacter>& deferred,
+void GiveDeferredCodes(char* sjis, const std::vector<DeferredCharacter>& deferred,
                        CharTable& table) {
   if (deferred.empty()) return;
   Utf8Load load(deferred, table);
@@ -1338,6 +1360,15 @@ std::string EucToSjisTextInPlace(std::string&& euc, CharTable& table) {
   std::string owned = std::move(euc);
   if (std::memchr(owned.data(), 0x8F, owned.size()) == nullptr) {
     return jc::EucToSjisInPlace(std::move(owned));
+  }
+  return EucToSjisText(owned, table);
+}
+
+platform::TextBuffer EucToSjisTextInPlace(platform::TextBuffer&& euc, CharTable& table) {
+  platform::TextBuffer owned = std::move(euc);
+  if (std::memchr(owned.data(), 0x8F, owned.size()) == nullptr) {
+    owned.shrinkTo(jc::EucToSjisInPlace(owned.data(), owned.size()));
+    return owned;
   }
   return EucToSjisText(owned, table);
 }

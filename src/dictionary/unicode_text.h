@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dictionary/char_table.h"
+#include "platform/text_buffer.h"
 
 namespace yomiku::dictionary {
 
@@ -37,6 +38,8 @@ std::string Utf8ToSjisText(std::string_view utf8, CharTable& table);
 // bytes (a byte-order mark): converted in its own storage, which well-formed
 // UTF-8 never outgrows, so the load needs no second buffer.
 std::string Utf8ToSjisTextInPlace(std::string&& text, std::size_t skip, CharTable& table);
+platform::TextBuffer Utf8ToSjisTextInPlace(platform::TextBuffer&& text, std::size_t skip,
+                                           CharTable& table);
 
 // Utf8ToSjisTextInPlace of a file's text in pieces, each converted on its own
 // (on several cores: nothing is shared), then given the codes of the table in
@@ -56,8 +59,12 @@ std::size_t Utf8PieceToSjisInPlace(char* text, std::size_t size, std::size_t off
 // Writes the codes of the deferred characters of all pieces, in the text's
 // order, at their places of sjis, as Utf8ToSjisText gives them, the table's
 // included. Throws CharTableFull when the free codes run out.
-void GiveDeferredCodes(std::string& sjis, const std::vector<DeferredCharacter>& deferred,
+void GiveDeferredCodes(char* sjis, const std::vector<DeferredCharacter>& deferred,
                        CharTable& table);
+inline void GiveDeferredCodes(std::string& sjis, const std::vector<DeferredCharacter>& deferred,
+                              CharTable& table) {
+  GiveDeferredCodes(sjis.data(), deferred, table);
+}
 
 // Shift_JIS as UTF-8, for a file (what cannot be written is marked by
 // unheldAt and written as U+FFFD) or for the screen (the bytes of a broken
@@ -91,6 +98,7 @@ std::string EucToSjisText(std::string_view euc, CharTable& table);
 // The same for a file's text that the caller gives up: without 0x8F
 // characters it is converted in its own bytes.
 std::string EucToSjisTextInPlace(std::string&& euc, CharTable& table);
+platform::TextBuffer EucToSjisTextInPlace(platform::TextBuffer&& euc, CharTable& table);
 
 // Shift_JIS as EUC-JP (SjisToEuc), writing the 0x8F characters of table back.
 EncodedText SjisToEucText(std::string_view sjis, const CharTable& table);

@@ -1,16 +1,21 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
+#include <limits>
 #include <new>
+#include <stdexcept>
+#include <string_view>
 
 #include "jconvert/sjis_literal.h"
 #include "platform/errors.h"
-#include "platform/large_buffer.h"
 #include "platform/sjis_text.h"
 
 namespace yomiku::platform {
@@ -21,9 +26,105 @@ std::string PathForMessage(const std::filesystem::path& path) {
   return Utf8ToSjisLossy(path.native());
 }
 
-std::string ReadWholeFile(const std::filesystem::path& path) {
+namespace {
+
+// Shares of a large read, each on a thread of its own: the copy out of the
+// kernel's cache and the faults of the fresh memory it lands in then run on
+// several cores. Four measured best; a share of less than 4 MiB costs more to
+// start than it saves.
+constexpr unsigned kReadThreads = 4;
+constexpr std::size_t kBytesPerReadThread = std::size_t{4} << 20;
+
+struct Share {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::size_t done = 0;  // bytes read from begin on
+  int error = 0;         // errno of a read that failed
+};
+
+void ReadShare(int fd, char* data, Share& share) {
+  while (share.begin + share.done < share.end) {
+    const std::size_t at = share.begin + share.done;
+    const ssize_t n = ::pread(fd, data + at, share.end - at, static_cast<off_t>(at));
+    if (n == 0) return;  // the file is shorter than it was
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      share.error = errno;
+      return;
+    }
+    share.done += static_cast<std::size_t>(n);
+  }
+}
+
+struct ShareJob {
+  int fd = -1;
+  char* data = nullptr;
+  Share share;
+};
+
+void* RunShare(void* job) {
+  auto* j = static_cast<ShareJob*>(job);
+  ReadShare(j->fd, j->data, j->share);
+  return nullptr;
+}
+
+// Reads [0, size) into data; returns how many bytes from the start were read
+// without a gap (fewer when the file shrank meanwhile), or -1 when a read
+// failed.
+std::ptrdiff_t ReadShares(int fd, char* data, std::size_t size) {
+  const auto threads =
+      static_cast<unsigned>(std::clamp<std::size_t>(size / kBytesPerReadThread, 1, kReadThreads));
+  std::array<ShareJob, kReadThreads> jobs;
+  // Shares of whole huge pages, so that no page is faulted by two threads.
+  constexpr std::size_t kPage = std::size_t{2} << 20;
+  const std::size_t step = (size / threads + kPage - 1) & ~(kPage - 1);
+  for (unsigned t = 0; t < threads; ++t) {
+    jobs[t].fd = fd;
+    jobs[t].data = data;
+    jobs[t].share.begin = std::min(size, step * t);
+    jobs[t].share.end = t + 1 == threads ? size : std::min(size, step * (t + 1));
+  }
+  // Plain POSIX threads: a std::thread frees its start state on the new
+  // thread, whose first free makes glibc map an arena for it, and that
+  // mapping holds up every other thread's page faults for milliseconds.
+  std::array<pthread_t, kReadThreads> ids{};
+  std::array<bool, kReadThreads> started{};
+  for (unsigned t = 1; t < threads; ++t) {
+    started[t] = ::pthread_create(&ids[t], nullptr, RunShare, &jobs[t]) == 0;
+  }
+  RunShare(&jobs[0]);
+  for (unsigned t = 1; t < threads; ++t) {
+    if (started[t]) {
+      ::pthread_join(ids[t], nullptr);
+    } else {
+      RunShare(&jobs[t]);  // the system refused the thread
+    }
+  }
+  for (unsigned t = 0; t < threads; ++t) {
+    if (jobs[t].share.error != 0) return -1;
+  }
+  std::size_t read = 0;
+  for (unsigned t = 0; t < threads; ++t) {
+    const Share& share = jobs[t].share;
+    read = share.begin + share.done;
+    if (read < share.end) break;
+  }
+  return static_cast<std::ptrdiff_t>(read);
+}
+
+}  // namespace
+
+TextBuffer ReadWholeFile(const std::filesystem::path& path) {
   const auto openError = [&] {
     return EFOpenError(FormatMessage(u8"ファイル %s は開けません"_sjis, PathForMessage(path)));
+  };
+  const auto tooLarge = [&] {
+    return EConvertError(
+        FormatMessage(u8"ファイル %s は大きすぎて読み込めません"_sjis, PathForMessage(path)));
+  };
+  const auto readError = [&] {
+    return EReadError(
+        FormatMessage(u8"ファイル %s の読み込みに失敗しました"_sjis, PathForMessage(path)));
   };
   // Not blocking: a named pipe would hold the open until someone writes to
   // it. Only a plain file is read; on one the flag changes nothing.
@@ -38,36 +139,36 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
   // A folder, a pipe or a device (/dev/zero would be read until memory runs
   // out) is no file to read.
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw openError();
+  const auto expected = static_cast<std::uintmax_t>(std::max<off_t>(st.st_size, 0));
+  if (expected > std::numeric_limits<std::size_t>::max() / 2) throw tooLarge();
 
-  std::string bytes;
+  // Straight into the buffer the caller keeps: no copy, no zero fill.
+  TextBuffer bytes;
   try {
-    if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-    AdviseHugePages(bytes.data(), bytes.capacity());
+    bytes = TextBuffer::Uninitialized(static_cast<std::size_t>(expected));
   } catch (const std::bad_alloc&) {
-    throw EConvertError(
-        FormatMessage(u8"ファイル %s は大きすぎて読み込めません"_sjis, PathForMessage(path)));
-  } catch (const std::length_error&) {
-    throw EConvertError(
-        FormatMessage(u8"ファイル %s は大きすぎて読み込めません"_sjis, PathForMessage(path)));
+    throw tooLarge();
   }
-  // Read until the end, not just st_size bytes: the file may be growing, or be
-  // a file of /proc whose size says nothing. A buffer that stays in the
-  // processor's cache, appended to the reserved text, measures faster than
-  // reading straight into the text, which would first have to be zero-filled.
+  const std::ptrdiff_t read = ReadShares(fd, bytes.data(), bytes.size());
+  if (read < 0) throw readError();
+  bytes.shrinkTo(static_cast<std::size_t>(read));
+
+  // On to the end, not just st_size bytes: the file may have grown, or be a
+  // file of /proc whose size says nothing.
   char buffer[1 << 16];
   while (true) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw EReadError(
-          FormatMessage(u8"ファイル %s の読み込みに失敗しました"_sjis, PathForMessage(path)));
+      throw readError();
     }
     try {
-      bytes.append(buffer, static_cast<std::size_t>(n));
+      bytes.append(std::string_view(buffer, static_cast<std::size_t>(n)));
     } catch (const std::bad_alloc&) {
-      throw EConvertError(
-          FormatMessage(u8"ファイル %s は大きすぎて読み込めません"_sjis, PathForMessage(path)));
+      throw tooLarge();
+    } catch (const std::length_error&) {
+      throw tooLarge();
     }
   }
   return bytes;

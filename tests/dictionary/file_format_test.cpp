@@ -358,7 +358,7 @@ TEST(DecodeFileText, SaysWhetherALongFileReadsWholeWhereverItBreaks) {
 }
 
 // Long texts compared without printing them: where they part.
-testing::AssertionResult SameText(const std::string& got, const std::string& expected) {
+testing::AssertionResult SameText(std::string_view got, std::string_view expected) {
   const auto differs = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
   if (differs.first == got.end() && differs.second == expected.end()) {
     return testing::AssertionSuccess();
@@ -441,7 +441,7 @@ TEST(DecodeFileText, ConvertsALongFileInSharesAsItWouldWhole) {
         CharTable table, wholeTable;
         bool whole = false;
         std::string source;
-        const std::string sjis = DecodeFileText(bytes, format, table, &whole, &source);
+        const std::string sjis = DecodeFileText(bytes, format, table, &whole, &source).takeString();
         EXPECT_TRUE(whole ? source.empty() : source == bytes);
         EXPECT_EQ(format.jisKana, DetectJisKana(bytes));
         if (HoldsJisSupplementary(bytes)) {

@@ -4,6 +4,11 @@
 
 #include "tests/support/entry_lines.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <tuple>
@@ -11,8 +16,10 @@
 
 #include "dictionary/check_entries.h"
 #include "dictionary/cmigemo_check.h"
+#include "dictionary/unicode_text.h"
 #include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
+#include "platform/file_io.h"
 #include "tests/jconvert/hex.h"
 
 namespace yomiku::dictionary {
@@ -42,6 +49,75 @@ std::string Replace(std::string text, std::string_view from, std::string_view to
     text.replace(at, from.size(), to);
   }
   return text;
+}
+
+// Several MiB of Shift_JIS entries in no order: hiragana readings, kanji
+// words, some readings twice.
+std::string LargeSjisDictionary() {
+  std::mt19937 random(16);
+  std::string text;
+  while (text.size() < (std::size_t{6} << 20)) {
+    for (unsigned k = 2 + random() % 4; k > 0; --k) {
+      text += '\x82';
+      text += static_cast<char>(0x9F + random() % 83);
+    }
+    for (unsigned w = 1 + random() % 3; w > 0; --w) {
+      text += '\t';
+      for (int k = 0; k < 2; ++k) {
+        text += static_cast<char>(0x88 + random() % 0x17);
+        text += static_cast<char>(0x40 + random() % 0x3F);
+      }
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+// A file read from disk lands in a block of its own, which the conversion in
+// place and the list then keep; the load must be the one of the same bytes in
+// memory, in every code, and the list must grow out of that block as usual.
+TEST(LoadDictionary, FileReadFromDiskLoadsAsItsBytesInMemory) {
+  const std::string sjis = LargeSjisDictionary();
+  std::string utf8 = SjisToUtf8Text(sjis, CharTable()).bytes;
+  std::string beyond = utf8;
+  beyond.insert(beyond.find('\n', beyond.size() / 2) + 1,
+                "\xF0\x9F\x98\x80\t\xE4\xBA\x9C\xF0\x9F\x98\x80\n");
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::int32_t charCode;
+  } cases[] = {
+      {"Shift_JIS", sjis, jconvert::ccSjis},
+      {"EUC-JP", jconvert::SjisToEuc(sjis), jconvert::ccEuc},
+      // A JIS X 0212 character: not converted in place.
+      {"EUC-JP, 0x8F", jconvert::SjisToEuc(sjis) + "\xA4\xA2\t\x8F\xB0\xA1\n", jconvert::ccEuc},
+      {"JIS", jconvert::SjisToJis(sjis), jconvert::ccJis},
+      {"UTF-8", utf8, jconvert::ccUtf8},
+      // A character beyond Shift_JIS half-way, which the table takes.
+      {"UTF-8, beyond Shift_JIS", beyond, jconvert::ccUtf8},
+  };
+  std::string name = (std::filesystem::temp_directory_path() / "yomiku-load-XXXXXX").native();
+  const int fd = ::mkstemp(name.data());
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(name, std::ios::binary | std::ios::trunc)
+        .write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+    LoadedDictionary fromFile = LoadDictionary(platform::ReadWholeFile(name), nullptr, nullptr);
+    LoadedDictionary inMemory = LoadDictionary(std::string(c.bytes), nullptr, nullptr);
+    EXPECT_EQ(inMemory.charCode, c.charCode);
+    EXPECT_EQ(fromFile.format, inMemory.format);
+    EXPECT_EQ(fromFile.table.entries(), inMemory.table.entries());
+    ASSERT_GT(inMemory.entries.count(), 100'000);
+    for (LoadedDictionary* loaded : {&fromFile, &inMemory}) {
+      EntryList& list = loaded->entries;
+      list.put(0, std::string(list.line(0)) + "\tlonger");
+      list.add("\x82\xA0\tnew");
+    }
+    EXPECT_TRUE(LinesOf(fromFile.entries) == LinesOf(inMemory.entries));
+  }
+  std::filesystem::remove(name);
 }
 
 // "かん⇥感↵あ⇥亜↵" in each code: the file's order is not reading order.

@@ -70,14 +70,14 @@ TEST(GiveCodesInCharacterOrder, BothFormsGiveTheCodeItsUsualOne) {
   // ― first: before, the code stood for the form that came first.
   FileFormat format;
   CharTable table;
-  const std::string sjis = DecodeFileText(Hex("E2 80 95 0A E2 80 94 0A"), format, table);
+  const platform::TextBuffer sjis = DecodeFileText(Hex("E2 80 95 0A E2 80 94 0A"), format, table);
   ASSERT_EQ(jconvert::SjisCodeToUnicode(0x815C), U'\u2014');
   EXPECT_EQ(table.characterOf(0x815C), 0u);
   const auto given = table.codeOf(U'\u2015');
   ASSERT_TRUE(given.has_value());
   EXPECT_TRUE(CharTable::isFreeCode(*given));
   const std::string code{static_cast<char>(*given >> 8), static_cast<char>(*given & 0xFF)};
-  EXPECT_EQ(sjis, code + "\n" + Hex("81 5C") + "\n");
+  EXPECT_EQ(sjis.view(), code + "\n" + Hex("81 5C") + "\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "jconvert/sjis_literal.h"
@@ -83,17 +84,35 @@ TEST(FileIo, WhatIsNoPlainFileIsAnOpenErrorAtOnce) {
   std::filesystem::remove_all(dir);
 }
 
+// A large file is read in shares on several threads, the last one shorter:
+// a share in the wrong place or one byte lost at a share's edge shows.
 TEST(FileIo, ReadsEveryByte) {
   std::string name = (std::filesystem::temp_directory_path() / "yomiku-io-XXXXXX").native();
   const int fd = ::mkstemp(name.data());
   ASSERT_GE(fd, 0);
-  std::string bytes;
-  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
-  bytes += std::string(200000, '\x81');
-  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   ::close(fd);
-  EXPECT_EQ(ReadWholeFile(name), bytes);
+  std::string small;
+  for (int i = 0; i < 256; ++i) small += static_cast<char>(i);
+  small += std::string(200000, '\x81');
+  std::string large((std::size_t{17} << 20) + 3, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) {
+    large[i] = static_cast<char>(i * 7 + (i >> 12) + (i >> 20));
+  }
+  std::string empty;
+  for (const std::string* bytes : {&small, &large, &empty}) {
+    SCOPED_TRACE(bytes->size());
+    std::ofstream(name, std::ios::binary | std::ios::trunc)
+        .write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+    EXPECT_TRUE(ReadWholeFile(name).view() == *bytes);
+  }
   std::filesystem::remove(name);
+}
+
+// A file of /proc says its size is 0; it is read to its end all the same.
+TEST(FileIo, FileWhoseSizeSaysNothingIsReadToItsEnd) {
+  const TextBuffer status = ReadWholeFile("/proc/self/status");
+  EXPECT_EQ(status.view().substr(0, 5), "Name:");
+  EXPECT_NE(status.view().find("\nPid:"), std::string_view::npos);
 }
 
 }  // namespace

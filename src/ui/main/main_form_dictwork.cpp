@@ -307,7 +307,7 @@ void TmainForm::ImportMenuItemClick() {
   if (!file) return;
   const std::string shown = yomiku::platform::PathForMessage(*file);
   const QString working = ToQString(u8"辞書を取り込んでいます"_sjis);
-  std::string bytes;
+  yomiku::platform::TextBuffer bytes;
   {
     const yomiku::platform::BusyCursor busy(services);
     services.runLongWork(this, working, [&] { bytes = yomiku::platform::ReadWholeFile(*file); });

@@ -36,7 +36,7 @@ void TmainForm::LoadDictionaryFile(const std::filesystem::path& file,
   // meanwhile; the pane shows the read's end as soon as it is over. A
   // preloaded file is waited for the same way.
   const QString working = yomiku::platform::ToQString(u8"辞書を読み込んでいます"_sjis);
-  std::string bytes;
+  yomiku::platform::TextBuffer bytes;
   services.runLongWork(this, working, [&] {
     if (preloaded) {
       preloaded->wait();

@@ -19,7 +19,7 @@ PreloadedDictionary::~PreloadedDictionary() {
 
 void PreloadedDictionary::run() {
   done_ = true;
-  std::string bytes;
+  yomiku::platform::TextBuffer bytes;
   try {
     bytes = yomiku::platform::ReadWholeFile(file_);
   } catch (...) {

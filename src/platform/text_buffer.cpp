@@ -1,0 +1,126 @@
+#include "platform/text_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+#include "platform/large_buffer.h"
+
+namespace yomiku::platform {
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// From here on a block is worth whole huge pages: at 4 MiB the faults of
+// 4 KiB pages already cost more than the fill.
+constexpr std::size_t kHugeFrom = std::size_t{4} << 20;
+
+}  // namespace
+
+TextBuffer TextBuffer::Uninitialized(std::size_t size) {
+  TextBuffer buffer;
+  if (size == 0) return buffer;
+  if (size >= kHugeFrom) {
+    if (size > std::numeric_limits<std::size_t>::max() - kHugePage) throw std::bad_alloc();
+    // Whole huge pages: the last one is faulted whole anyway.
+    const std::size_t capacity = (size + kHugePage - 1) & ~(kHugePage - 1);
+    buffer.block_ = static_cast<char*>(::operator new (capacity, std::align_val_t{kHugePage}));
+    buffer.capacity_ = capacity;
+    buffer.huge_ = true;
+    AdviseHugePages(buffer.block_, capacity);
+  } else {
+    buffer.block_ = static_cast<char*>(::operator new(size));
+    buffer.capacity_ = size;
+  }
+  buffer.size_ = size;
+  return buffer;
+}
+
+TextBuffer::TextBuffer(TextBuffer&& other) noexcept
+    : string_(std::move(other.string_)),
+      block_(other.block_),
+      size_(other.size_),
+      capacity_(other.capacity_),
+      huge_(other.huge_) {
+  other.string_.clear();
+  other.block_ = nullptr;
+  other.size_ = other.capacity_ = 0;
+}
+
+TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
+  if (this != &other) {
+    freeBlock();
+    string_ = std::move(other.string_);
+    other.string_.clear();
+    block_ = other.block_;
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    huge_ = other.huge_;
+    other.block_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+  }
+  return *this;
+}
+
+TextBuffer& TextBuffer::operator=(const TextBuffer& other) {
+  if (this != &other) *this = TextBuffer(other.view());
+  return *this;
+}
+
+void TextBuffer::freeBlock() {
+  if (block_ == nullptr) return;
+  if (huge_) {
+    ::operator delete (block_, std::align_val_t{kHugePage});
+  } else {
+    ::operator delete(block_);
+  }
+  block_ = nullptr;
+  size_ = capacity_ = 0;
+  huge_ = false;
+}
+
+void TextBuffer::shrinkTo(std::size_t size) {
+  if (block_ != nullptr) {
+    if (size < size_) size_ = size;
+  } else if (size < string_.size()) {
+    string_.resize(size);
+  }
+}
+
+void TextBuffer::append(std::string_view text) {
+  if (block_ == nullptr) {
+    string_.append(text);
+    return;
+  }
+  if (text.size() <= capacity_ - size_) {
+    // The text may be this buffer's own bytes; the block does not move.
+    std::memmove(block_ + size_, text.data(), text.size());
+    size_ += text.size();
+    return;
+  }
+  if (text.size() > std::numeric_limits<std::size_t>::max() / 2 - size_) {
+    throw std::length_error("TextBuffer::append");
+  }
+  const std::size_t size = size_ + text.size();
+  TextBuffer grown = Uninitialized(std::max(size, capacity_ * 2));
+  std::memcpy(grown.block_, block_, size_);
+  std::memcpy(grown.block_ + size_, text.data(), text.size());
+  grown.size_ = size;
+  *this = std::move(grown);
+}
+
+void TextBuffer::clear() {
+  freeBlock();
+  std::string().swap(string_);
+}
+
+std::string TextBuffer::takeString() && {
+  if (block_ == nullptr) return std::move(string_);
+  std::string text(block_, size_);
+  freeBlock();
+  return text;
+}
+
+}  // namespace yomiku::platform

@@ -1,0 +1,60 @@
+#include "platform/text_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+namespace yomiku::platform {
+namespace {
+
+std::string Pattern(std::size_t size) {
+  std::string text(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>(i * 7 + (i >> 12));
+  return text;
+}
+
+// A block small and one of whole huge pages: filled by hand, grown by its own
+// bytes (the source lives in the block that is being replaced), cut and given
+// up as a string.
+TEST(TextBuffer, BlockKeepsItsBytesThroughGrowthCutAndHandOver) {
+  for (const std::size_t size : {std::size_t{100}, std::size_t{5} << 20}) {
+    SCOPED_TRACE(size);
+    const std::string bytes = Pattern(size);
+    TextBuffer buffer = TextBuffer::Uninitialized(size);
+    ASSERT_EQ(buffer.size(), size);
+    std::copy(bytes.begin(), bytes.end(), buffer.data());
+    buffer.append(buffer.view());
+    EXPECT_EQ(buffer.view(), bytes + bytes);
+    EXPECT_GE(buffer.capacity(), 2 * size);
+    buffer.append("tail");
+    buffer.shrinkTo(size + 1);
+    EXPECT_EQ(buffer.view(), bytes + bytes.substr(0, 1));
+    const TextBuffer copy = buffer;
+    EXPECT_EQ(copy.view(), buffer.view());
+    TextBuffer moved = std::move(buffer);
+    EXPECT_TRUE(buffer.empty());  // NOLINT: a moved-from buffer is empty
+    EXPECT_EQ(std::move(moved).takeString(), bytes + bytes.substr(0, 1));
+    EXPECT_TRUE(moved.empty());  // NOLINT
+  }
+}
+
+// A conversion's result becomes the buffer, and the buffer's string goes
+// back out, without a copy.
+TEST(TextBuffer, StringIsTakenOverAsItIs) {
+  std::string text = Pattern(1000);
+  const char* bytes = text.data();
+  TextBuffer buffer(std::move(text));
+  EXPECT_EQ(buffer.data(), bytes);
+  buffer.append("more");
+  buffer.shrinkTo(1000);
+  const std::string back = std::move(buffer).takeString();
+  EXPECT_EQ(back, Pattern(1000));
+  TextBuffer empty;
+  empty.append("");
+  EXPECT_TRUE(empty.empty());
+  EXPECT_EQ(std::move(empty).takeString(), "");
+}
+
+}  // namespace
+}  // namespace yomiku::platform
