@@ -166,8 +166,8 @@ platform::TextBuffer JisToSjisInPlace(platform::TextBuffer&& text) {
 // the next one then starts as a text of its own. A text whose lines carry a
 // mode on is converted whole. None of the marks spans a line break, so the
 // shares' marks are the text's. A text that reads plain (JisEndsInOneByteMode)
-// is carried whole; for any other the bytes are kept for replacedSource
-// before they are converted in place, until JisCarriesWhole has said.
+// is carried whole; any other, when replacedSource may need its bytes, is
+// converted whole into a buffer of its own, as it always was.
 platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, CharTable& table,
                                bool* readsWhole, std::string* replacedSource) {
   format.jisAscii = jc::DetectJisAscii(bytes);
@@ -208,9 +208,12 @@ platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, C
   // What a save writes is the text's own JIS, read back the same.
   const bool inShares =
       std::all_of(marks.begin(), marks.end(), [](const Marks& m) { return m.endsInOneByte; });
-  if (!inShares) {
-    // The shares after the first may not begin as they were read: whole,
-    // the bytes kept until it is known whether JIS carries the text.
+  const bool plain =
+      std::all_of(marks.begin(), marks.end(), [](const Marks& m) { return m.plain; });
+  if (!inShares || (readsWhole && replacedSource && !plain)) {
+    // The shares after the first may not begin as they were read, or the
+    // bytes are to be kept until it is known whether JIS carries the text:
+    // whole, into a buffer of its own.
     platform::TextBuffer sjis = readsWhole && replacedSource
                                     ? platform::TextBuffer(jc::JisToSjis(bytes))
                                     : JisToSjisInPlace(std::move(bytes));
@@ -220,10 +223,6 @@ platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, C
     }
     return sjis;
   }
-  const bool plain =
-      std::all_of(marks.begin(), marks.end(), [](const Marks& m) { return m.plain; });
-  std::string source;
-  if (readsWhole && !plain && replacedSource) source = bytes;
   platform::TextBuffer sjis;
   if (threads == 1) {
     sjis = JisToSjisInPlace(std::move(bytes));
@@ -241,10 +240,7 @@ platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, C
     if (grows) bytes.append(std::string_view(&past, 1));
     sjis = std::move(bytes);
   }
-  if (readsWhole) {
-    *readsWhole = plain || JisCarriesWholeOnCores(sjis);
-    if (!*readsWhole && replacedSource) *replacedSource = std::move(source);
-  }
+  if (readsWhole) *readsWhole = plain || JisCarriesWholeOnCores(sjis);
   return sjis;
 }
 
