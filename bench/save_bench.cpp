@@ -16,7 +16,8 @@
 // from the process (SafeFileWriter alone). A real dictionary saved in its own
 // form (code, line breaks, JIS escapes, as the window saves it) must give back
 // its file byte for byte; the last column says so.
-// Needs gawk, iconv, cp and sync.
+// Needs gawk, iconv, cp and sync. save_bench WORD runs only the rows whose
+// data and code hold WORD.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dict_generator.h"
@@ -53,6 +55,13 @@ constexpr const char* kName = "save_bench";
 
 double Ms(const Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A save lets the file it replaced go on a thread of its own, whose blocks
+// are then freed; the next command timed waits until that is over, so that
+// it does not pay for it.
+void Settle() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
 }
 
 void SyncFile(const std::filesystem::path& path) {
@@ -125,12 +134,14 @@ void Row(Job& job, const std::filesystem::path& dir) {
     auto start = Clock::now();
     save();
     oursMs.push_back(Ms(start));
+    Settle();
     start = Clock::now();
     bench::RunPeer(kName, copy);
     copyMs.push_back(Ms(start));
     start = Clock::now();
     writeOnly();
     writeMs.push_back(Ms(start));
+    Settle();
     start = Clock::now();
     bench::RunPeer(kName, gawk);
     gawkMs.push_back(Ms(start));
@@ -148,7 +159,13 @@ void Row(Job& job, const std::filesystem::path& dir) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // save_bench WORD runs only the rows whose data and code, as printed, hold
+  // WORD ("real x10", "EUC-JP").
+  const std::string filter = argc > 1 ? argv[1] : "";
+  const auto chosen = [&](const std::string& data, const char* code) {
+    return (data + " " + code).find(filter) != std::string::npos;
+  };
   bench::RequirePeers(kName, {"gawk", "iconv", "cp", "sync", "bash"});
   std::string pattern =
       (std::filesystem::temp_directory_path() / "yomiku-save-bench-XXXXXX").string();
@@ -167,6 +184,7 @@ int main() {
                {"EUC-JP", jc::ccEuc, "EUC-JP", true},
                {"JIS", jc::ccJis, "ISO-2022-JP", false}};
   for (const Code& code : codes) {
+    if (!chosen("generated", code.name)) continue;
     bench::DictionaryOptions options;
     options.order = bench::EntryOrder::Shuffled;
     options.halfWidthKana = code.halfWidthKana;
@@ -180,6 +198,7 @@ int main() {
     Row(job, dir);
   }
   for (const bench::RealDictionary& real : bench::RealDictionaries()) {
+    if (!chosen(real.name, real.code)) continue;
     dict::LoadedDictionary loaded = dict::LoadDictionary(
         yomiku::platform::ReadWholeFile(real.path), [](std::string_view) {}, [] {});
     Job job{real.name,

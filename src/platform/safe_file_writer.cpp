@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <random>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,35 @@ namespace yomiku::platform {
 using namespace yomiku::literals;
 
 namespace {
+
+// The file a rename replaces, held open across the rename. Its last name goes
+// with the rename, and the last reference then frees its blocks: 20 ms for a
+// 38 MB file on a disk mounted with discard, spent in the rename itself. Held,
+// the new file is in place and on the disk first; the old one is let go
+// afterwards on a thread of its own. A failed save lets it go at once.
+class ReplacedFile {
+ public:
+  explicit ReplacedFile(const std::filesystem::path& target)
+      : fd_(::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)) {}
+  ReplacedFile(const ReplacedFile&) = delete;
+  ReplacedFile& operator=(const ReplacedFile&) = delete;
+  ~ReplacedFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  void releaseLater() {
+    if (fd_ < 0) return;
+    try {
+      std::thread([fd = fd_] { ::close(fd); }).detach();
+      fd_ = -1;
+    } catch (const std::system_error&) {
+      // No thread: the destructor closes it here.
+    }
+  }
+
+ private:
+  int fd_;
+};
 
 constexpr int kMaxLinkHops = 40;  // as the kernel's own limit
 constexpr std::size_t kTempSuffixLength = 12;
@@ -307,6 +338,7 @@ SafeFileWriter::Backup SafeFileWriter::commit(
     }
   }
 
+  ReplacedFile replaced(target_);
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     const int error = errno;
     if (movedAway) ::rename(backupPath->c_str(), target_.c_str());
@@ -319,6 +351,7 @@ SafeFileWriter::Backup SafeFileWriter::commit(
   // The rename lives in the folder; until the folder reaches the disk a crash
   // could still bring back the old name.
   if (const int error = SyncFolder(FolderOf(target_)); error != 0) throw writeError(error);
+  replaced.releaseLater();
   return backup;
 }
 
