@@ -13,9 +13,10 @@ namespace yomiku::platform {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-// From here on a block is worth whole huge pages: at 4 MiB the faults of
-// 4 KiB pages already cost more than the fill.
-constexpr std::size_t kHugeFrom = std::size_t{4} << 20;
+// From here on a block is worth huge pages: a read into fresh 4 KiB pages
+// faults in the kernel for each, and a fresh process read the real
+// dictionary (3.5 MB) in 5.5-6.2 ms that way, in 2.4-3.0 ms with huge pages.
+constexpr std::size_t kHugeFrom = std::size_t{2} << 20;
 
 }  // namespace
 
@@ -24,8 +25,10 @@ TextBuffer TextBuffer::Uninitialized(std::size_t size) {
   if (size == 0) return buffer;
   if (size >= kHugeFrom) {
     if (size > std::numeric_limits<std::size_t>::max() - kHugePage) throw std::bad_alloc();
-    // Whole huge pages: the last one is faulted whole anyway.
-    const std::size_t capacity = (size + kHugePage - 1) & ~(kHugePage - 1);
+    // Whole huge pages, the last one is faulted whole anyway; unless that
+    // would add more than a quarter, when the tail has small pages.
+    const std::size_t whole = (size + kHugePage - 1) & ~(kHugePage - 1);
+    const std::size_t capacity = whole - size <= size / 4 ? whole : size;
     buffer.block_ = static_cast<char*>(::operator new (capacity, std::align_val_t{kHugePage}));
     buffer.capacity_ = capacity;
     buffer.huge_ = true;
