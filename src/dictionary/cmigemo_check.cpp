@@ -109,9 +109,14 @@ class JisReader {
       } else if (kana_ || shifted_) {
         if (b >= 0x60 && b <= 0x7E) ok = false;  // no half-width katakana
       } else if (twoByte_ && b >= 0x21 && b <= 0x7E) {
+        // A first byte without its second: the load reads the byte after it
+        // (ESC, a line break) again as a first byte, and so does this.
         const auto next = i + 1 < n ? static_cast<unsigned char>(line[i + 1]) : 0;
-        if (next < 0x21 || next > 0x7E) ok = false;
-        ++i;
+        if (next < 0x21 || next > 0x7E) {
+          ok = false;
+        } else {
+          ++i;
+        }
       }
     }
     return ok;

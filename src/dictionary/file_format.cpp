@@ -174,7 +174,7 @@ platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, C
   const unsigned threads = WorkThreads(bytes.size(), kBytesPerConvertThread);
   const std::vector<std::size_t> cuts = ShareCuts(bytes, threads);
   struct Marks {
-    bool supplementary, shiftOutFirst, kanaEscape, endsInOneByte, plain;
+    bool supplementary, shiftOutFirst, kanaEscape, endsInOneByte, plain, replaced;
   };
   std::vector<Marks> marks(threads);
   OnThreads(threads, [&](unsigned t) {
@@ -184,7 +184,7 @@ platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, C
     m.supplementary = jc::HoldsJisSupplementary(share);
     m.shiftOutFirst = std::memchr(share.data(), 0x0E, escape) != nullptr;
     m.kanaEscape = escape < share.size();
-    const bool ends = jc::JisEndsInOneByteMode(share, &m.plain);
+    const bool ends = jc::JisEndsInOneByteMode(share, &m.plain, &m.replaced);
     m.endsInOneByte = t + 1 == threads || ends;
   });
   // Half-width katakana in the form that comes first, as DetectJisKana says.
@@ -210,14 +210,19 @@ platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, C
       std::all_of(marks.begin(), marks.end(), [](const Marks& m) { return m.endsInOneByte; });
   const bool plain =
       std::all_of(marks.begin(), marks.end(), [](const Marks& m) { return m.plain; });
-  if (!inShares || (readsWhole && replacedSource && !plain)) {
+  // A first byte of two-byte mode without its second is replaced by "?",
+  // which JIS carries: the file is not read whole all the same.
+  const bool replaced =
+      std::any_of(marks.begin(), marks.end(), [](const Marks& m) { return m.replaced; });
+  if (!inShares || (readsWhole && replacedSource && (!plain || replaced))) {
     // The shares after the first may not begin as they were read, or the
     // bytes are to be kept until it is known whether JIS carries the text:
     // whole, into a buffer of its own.
-    platform::TextBuffer sjis = readsWhole && replacedSource
-                                    ? platform::TextBuffer(jc::JisToSjis(bytes))
+    bool replacedWhole = false;
+    platform::TextBuffer sjis = readsWhole
+                                    ? platform::TextBuffer(jc::JisToSjis(bytes, replacedWhole))
                                     : JisToSjisInPlace(std::move(bytes));
-    if (readsWhole) *readsWhole = JisCarriesWholeOnCores(sjis);
+    if (readsWhole) *readsWhole = !replacedWhole && JisCarriesWholeOnCores(sjis);
     if (readsWhole && !*readsWhole && replacedSource) {
       *replacedSource = std::move(bytes).takeString();
     }
@@ -227,8 +232,8 @@ platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, C
   if (threads == 1) {
     sjis = JisToSjisInPlace(std::move(bytes));
   } else {
-    // Only the last share can write a byte more than it reads (a last byte
-    // paired with the 0 after the text): it goes after the rest.
+    // No share writes more than it reads; were the last one to, its last
+    // byte would go after the rest.
     char past = 0;
     bool grows = false;
     ConvertSharesOnCores(bytes, cuts, [&](unsigned, char* share, std::size_t size) {
@@ -240,7 +245,7 @@ platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, C
     if (grows) bytes.append(std::string_view(&past, 1));
     sjis = std::move(bytes);
   }
-  if (readsWhole) *readsWhole = plain || JisCarriesWholeOnCores(sjis);
+  if (readsWhole) *readsWhole = !replaced && (plain || JisCarriesWholeOnCores(sjis));
   return sjis;
 }
 

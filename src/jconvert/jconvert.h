@@ -43,6 +43,10 @@ std::string ConvertCharCodeOwned(std::string&& text, std::int32_t target);
 std::string JisToEuc(std::string_view text);
 std::string EucToJis(std::string_view text);
 std::string JisToSjis(std::string_view text);
+// The same, saying whether a byte of two-byte mode had to be replaced: a first
+// byte whose second is a byte below 0x21 (a line break, ESC, SO, SI) or the
+// text's end, which reads as "?" and the byte after it as a first byte.
+std::string JisToSjis(std::string_view text, bool& replaced);
 std::string EucToSjis(std::string_view text);
 // EucToSjis of a text the caller gives up, converted in its own bytes (no
 // character grows), so that a load needs no second buffer of the file's size.
@@ -50,10 +54,9 @@ std::string EucToSjisInPlace(std::string&& text);
 // The same for the size bytes at text, a text of its own; returns the
 // converted length.
 std::size_t EucToSjisInPlace(char* text, std::size_t size);
-// JisToSjis in the text's own bytes: control bytes write nothing, so only a
-// last byte paired with the 0 after the text writes one byte more than it
-// reads. The pointer form returns the converted length; when that is size + 1,
-// the last byte, which has no room, is in past.
+// JisToSjis in the text's own bytes: control bytes write nothing and every
+// other byte one, so the text never grows. The pointer form returns the
+// converted length; past is there for a byte beyond size, which none is.
 std::string JisToSjisInPlace(std::string&& text);
 std::size_t JisToSjisInPlace(char* text, std::size_t size, char& past);
 // Whether JisToSjis of the text ends where it began, in one-byte mode and not
@@ -63,7 +66,8 @@ std::size_t JisToSjisInPlace(char* text, std::size_t size, char& past);
 // in one-byte mode and pairs of bytes 0x21-0x7E in two-byte mode (no
 // half-width katakana, no plane beyond JIS X 0208): then JisCarriesWhole
 // holds for JisToSjis of the text. When it is not set, it may still hold.
-bool JisEndsInOneByteMode(std::string_view text, bool* plain = nullptr);
+// replaced, when given, says what JisToSjis's says.
+bool JisEndsInOneByteMode(std::string_view text, bool* plain = nullptr, bool* replaced = nullptr);
 std::string SjisToJis(std::string_view text);
 std::string SjisToEuc(std::string_view text);
 // The same into out, its bytes replaced: room made beforehand (at least

@@ -11,8 +11,9 @@
 // directly follows another is a sequence too. SO shifts to half-width katakana until SI
 // or the next escape sequence, as nkf reads them; SI returns to the mode SO
 // left, and an SI without SO, or a second SO, does nothing. In two-byte mode
-// JisToSjis reads the three as such only in a first byte's place; JisToEuc,
-// which converts byte by byte, wherever they stand. Half-width katakana
+// both read the three wherever they stand: JisToSjis writes "?" for a first
+// byte they follow (see TwoByteStep); JisToEuc converts byte by byte and leaves
+// that to EucToSjis, which does the same. Half-width katakana
 // mode turns each byte 0x21-0x5F into the Shift_JIS byte 0xA1-0xDF (EUC-JP 0x8E
 // and that byte) and leaves every other byte as it is.
 #include <algorithm>
@@ -43,6 +44,7 @@ struct State {
   // A walk's (JisToSjisPart without writing): false once a run reads a byte
   // that may make a character JIS does not carry (see PlainRun).
   bool plain = true;
+  bool replaced = false;  // a first byte of two-byte mode without its second
   Mode mode() const { return shifted ? Mode::Kana : designated; }
 };
 
@@ -146,6 +148,35 @@ std::uint8_t* SetEucBits(const std::uint8_t* s, std::size_t from, std::size_t to
   return out;
 }
 
+// In two-byte mode a byte below 0x21 (TAB, CR, LF) in a first byte's place is
+// itself and keeps the mode, as iconv and nkf read a line break there; a first
+// byte whose second is such a byte or the text's end is no character and
+// becomes "?", as EUC-JP's do, the byte after it read again as a first byte.
+// Returns how many bytes the step at i reads: 2 for a pair; 1 for a byte below
+// 0x21 or a first byte without its second, which marks the state replaced.
+inline std::size_t TwoByteStep(const std::uint8_t* s, std::size_t n, std::size_t i, State& state) {
+  if (s[i] < 0x21) return 1;
+  if (i + 1 < n && s[i + 1] >= 0x21) return 2;
+  state.replaced = true;
+  return 1;
+}
+
+inline void WriteTwoByteStep(const std::uint8_t* s, std::size_t i, std::size_t step,
+                             std::uint8_t* out) {
+  if (step == 2) {
+    detail::WriteJisPairAsSjis(out, s[i], s[i + 1]);
+  } else {
+    out[0] = s[i] < 0x21 ? s[i] : '?';
+  }
+}
+
+// PlainRun of a step of two-byte mode: a pair, or a byte below 0x21 as
+// one-byte mode would read it.
+inline bool PlainStep(const std::uint8_t* s, std::size_t i, std::size_t step, const State& state) {
+  if (state.mode() == Mode::Supplementary) return false;
+  return step == 2 ? PlainRun(s + i, 2, Mode::TwoByte) : s[i] < 0x21 && IsPlainSingle(s[i]);
+}
+
 #if defined(YOMIKU_JCONVERT_SSE2)
 namespace sd = detail::simd;
 
@@ -185,6 +216,50 @@ inline std::uint64_t ControlMask64(const std::uint8_t* p) {
   return part(0) | part(1) << 16 | part(2) << 32 | part(3) << 48;
 }
 
+// Bit k of the result is set when byte k of the 64 at p is below 0x21.
+inline std::uint64_t LowMask64(const std::uint8_t* p) {
+  const auto part = [&](int k) {
+    const sd::V v = sd::Load(p + 16 * k);
+    return static_cast<std::uint64_t>(
+        sd::Mask(_mm_cmpeq_epi8(_mm_min_epu8(v, sd::Splat(0x20)), v)));
+  };
+  return part(0) | part(1) << 16 | part(2) << 32 | part(3) << 48;
+}
+
+// JisToSjis's two-byte mode from i, `left` bytes before the window's end, low
+// the bits of the bytes below 0x21 from i on: the pairs before the first of
+// them, then that byte as TwoByteStep reads it. A pair that the window's end
+// cuts is converted whole, as the scalar loop reads it. Returns the next
+// position.
+template <bool kWrite>
+inline std::size_t PairRun(const std::uint8_t* s, std::size_t n, std::size_t i, unsigned left,
+                           std::uint64_t low, std::uint8_t*& out, State& state) {
+  unsigned length = low ? static_cast<unsigned>(std::countr_zero(low)) : left;
+  // A first byte whose second lies past the window and is not below 0x21.
+  if (low == 0 && (length & 1) != 0 && s[i + length] >= 0x21) ++length;
+  const unsigned pairs = length & ~1u;
+  if (kWrite) {
+    for (unsigned k = 0; k < pairs; k += 16) sd::Store(out + k, SjisPairs(sd::Load(s + i + k)));
+  } else if (state.plain) {
+    state.plain = PlainRun(s + i, pairs, state.mode());
+  }
+  out += kWrite ? pairs : 0;
+  i += pairs;
+  if (pairs != length) {  // a first byte without its second
+    if (kWrite) *out = '?';
+    out += kWrite ? 1 : 0;
+    state.replaced = true;
+    state.plain = false;
+    ++i;
+  }
+  if (low == 0) return i;
+  if (IsControl(s[i])) return ReadControl(s, n, i, state);
+  if (kWrite) *out = s[i];
+  if (!kWrite && state.plain) state.plain = PlainStep(s, i, 1, state);
+  out += kWrite ? 1 : 0;
+  return i + 1;
+}
+
 // Windows of 64 bytes while the text holds 16 more after the window, so that a
 // run can be converted sixteen bytes at a time and the bytes of a sequence read
 // without a bounds check. One pass over a window finds its ESCs, SOs and SIs, so
@@ -198,10 +273,10 @@ inline std::uint64_t ControlMask64(const std::uint8_t* p) {
 template <bool kPairs, bool kWrite = true>
 std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::size_t end,
                       std::uint8_t*& out, State& state) {
-  constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
   while (i < end && i + 80 <= n) {
     const std::size_t base = i;
     const std::uint64_t controls = ControlMask64(s + base);
+    const std::uint64_t lows = kPairs ? LowMask64(s + base) : 0;
     while (i < base + 64) {
       Mode mode = state.mode();
       if (mode == Mode::Supplementary) {
@@ -210,12 +285,12 @@ std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::
       }
       if (!kPairs && mode == Mode::Kana) return i;
       const unsigned at = static_cast<unsigned>(i - base);
+      if (kPairs && mode == Mode::TwoByte) {
+        i = PairRun<kWrite>(s, n, i, 64 - at, lows >> at, out, state);
+        continue;
+      }
       std::uint64_t ahead = controls >> at;
-      // A control byte in a second byte's place is a second byte.
-      if (kPairs && mode == Mode::TwoByte) ahead &= kEvenBits;
       unsigned length = ahead ? static_cast<unsigned>(std::countr_zero(ahead)) : 64 - at;
-      // A pair that the window's end cuts is converted whole.
-      if (kPairs && mode == Mode::TwoByte) length = (length + 1) & ~1u;
       if (!kWrite) {
         if (state.plain) state.plain = PlainRun(s + i, length, state.mode());
       } else if (mode == Mode::TwoByte) {
@@ -318,8 +393,8 @@ namespace {
 
 // JisToSjis from i, in the given state, up to end or a little past it (a
 // window, a pair or an escape sequence that starts before end is read whole)
-// at out, which never gets ahead of the input but for a last byte paired with
-// the 0 after the text, and needs 16 bytes of room past what it keeps. kWrite
+// at out, which never gets ahead of the input, and needs 16 bytes of room
+// past what it keeps. kWrite
 // false only walks. Returns the next position; beyond n when a sequence that
 // the text's end cuts was read.
 template <bool kWrite = true>
@@ -335,19 +410,13 @@ std::size_t JisToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, s
     switch (state.mode()) {
       case Mode::TwoByte:
       case Mode::Supplementary:
-        // Every byte of two-byte mode starts a pair, CR and LF included; only
         // ESC, SO and SI in the place of a first byte end the run.
-        while (i < stop && i + 1 < n && !IsControl(s[i])) {
-          if (kWrite) detail::WriteJisPairAsSjis(out, s[i], s[i + 1]);
-          if (!kWrite && state.plain) state.plain = PlainRun(s + i, 2, state.mode());
-          out += kWrite ? 2 : 0;
-          i += 2;
-        }
-        if (i < stop && i + 1 == n && !IsControl(s[i])) {
-          if (kWrite) detail::WriteJisPairAsSjis(out, s[i], 0);
-          state.plain = false;  // a pair of the byte and the 0 after the text
-          out += kWrite ? 2 : 0;
-          i += 1;
+        while (i < stop && !IsControl(s[i])) {
+          const std::size_t step = TwoByteStep(s, n, i, state);
+          if (kWrite) WriteTwoByteStep(s, i, step, out);
+          if (!kWrite && state.plain) state.plain = PlainStep(s, i, step, state);
+          out += kWrite ? 1 + (step == 2) : 0;
+          i += step;
         }
         break;
       case Mode::Kana: {
@@ -388,17 +457,22 @@ constexpr bool IsFresh(const State& state) {
 }  // namespace
 
 std::string JisToSjis(std::string_view text) {
+  bool replaced = false;
+  return JisToSjis(text, replaced);
+}
+
+std::string JisToSjis(std::string_view text, bool& replaced) {
   const std::uint8_t* s = detail::Bytes(text);
   const std::size_t n = text.size();
-  // Control bytes write nothing, a pair two bytes for two and a kana one for
-  // one; only a last byte paired with the 0 after the text writes one byte
-  // more than it reads.
+  // Control bytes write nothing, a pair two bytes for two and every other
+  // byte one for one.
   std::string result(n + 1, '\0');
   auto* const begin = reinterpret_cast<std::uint8_t*>(result.data());
   std::uint8_t* out = begin;
   State state;
   JisToSjisPart(s, n, 0, n, out, state);
   result.resize(static_cast<std::size_t>(out - begin));
+  replaced = state.replaced;
   return result;
 }
 
@@ -435,12 +509,13 @@ std::string JisToSjisInPlace(std::string&& text) {
   return owned;
 }
 
-bool JisEndsInOneByteMode(std::string_view text, bool* plain) {
+bool JisEndsInOneByteMode(std::string_view text, bool* plain, bool* replaced) {
   std::uint8_t* none = nullptr;
   State state;
   const std::size_t end =
       JisToSjisPart<false>(detail::Bytes(text), text.size(), 0, text.size(), none, state);
   if (plain) *plain = state.plain;
+  if (replaced) *replaced = state.replaced;
   return end == text.size() && IsFresh(state);
 }
 

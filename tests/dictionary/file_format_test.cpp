@@ -388,14 +388,15 @@ std::vector<std::size_t> LinesBeforeShares(std::size_t bytes, std::size_t lineSi
 // A long file converts on several cores as it would whole, whatever line
 // stands where a share begins. JIS lines that carry a mode on into the next
 // (two-byte mode, kana, an escape sequence that reads the line break or the
-// next line's first byte) make the load read the file whole; a cut last pair
-// writes a byte more than it reads.
+// next line's first byte) make the load read the file whole; a first byte at
+// the end reads as "?".
 TEST(DecodeFileText, ConvertsALongFileInSharesAsItWouldWhole) {
   const std::string line = Hex("31 32 09 1B 24 42 30 21 1B 28 42 0A");
   std::string jis;
   while (jis.size() < 2'200'000) jis += line;
   const std::string carries[] = {
-      Hex("61 62 09 1B 24 42 30 21 30 22 30 0A"),  // two-byte mode: pairs 0A 31
+      Hex("61 62 63 09 1B 24 42 30 21 30 22 0A"),  // two-byte mode past the line break
+      Hex("61 62 09 1B 24 42 30 21 30 22 30 0A"),  // and a first byte without its second
       Hex("61 09 1B 24 42 30 21 1B 28 42 0E 0A"),  // SO
       Hex("61 09 1B 24 42 30 21 1B 28 49 31 0A"),  // ESC ( I
       Hex("61 09 1B 24 42 30 21 1B 28 42 1B 0A"),  // ESC LF and the next line's 31
@@ -413,7 +414,8 @@ TEST(DecodeFileText, ConvertsALongFileInSharesAsItWouldWhole) {
       std::string source;
       ASSERT_TRUE(
           SameText(DecodeFileText(bytes, format, table, &whole, &source), JisToSjis(bytes)));
-      EXPECT_EQ(whole, JisCarriesWhole(JisToSjis(bytes)));
+      bool replaced = false;
+      EXPECT_EQ(whole, JisCarriesWhole(JisToSjis(bytes, replaced)) && !replaced);
       // The file's bytes as they were when JIS does not carry the text.
       EXPECT_TRUE(whole ? source.empty() : source == bytes);
     }
@@ -451,8 +453,9 @@ TEST(DecodeFileText, ConvertsALongFileInSharesAsItWouldWhole) {
           EXPECT_EQ(table.size(), wholeTable.size());
           EXPECT_FALSE(whole);
         } else {
-          ASSERT_TRUE(SameText(sjis, JisToSjis(bytes)));
-          EXPECT_EQ(whole, JisCarriesWhole(JisToSjis(bytes)));
+          bool replaced = false;
+          ASSERT_TRUE(SameText(sjis, JisToSjis(bytes, replaced)));
+          EXPECT_EQ(whole, JisCarriesWhole(sjis) && !replaced);
         }
       }
     }

@@ -16,6 +16,8 @@
 
 #include "dictionary/check_entries.h"
 #include "dictionary/cmigemo_check.h"
+#include "dictionary/file_format.h"
+#include "dictionary/save_fixed_point.h"
 #include "dictionary/unicode_text.h"
 #include "jconvert/jconvert.h"
 #include "jconvert/sjis_literal.h"
@@ -376,6 +378,12 @@ TEST(LoadDictionary, KeepsWhatTheListCannotShow) {
        kanji + "\r\n" + a + "\r\n" + broken + "\r\n" + nul + "z",
        {{3, Problem::InvalidBytes, bad, "b"}, {4, Problem::NulByte, "", ""}}},
       {"a NUL within a line", kanji + "\n" + a + nul + "z\n", {{2, Problem::NulByte, "", ""}}},
+      // JIS keeps two-byte mode past a line break; a first byte without its
+      // second (here before ESC) is replaced, and the lines after keep theirs.
+      {"JIS, a line break in two-byte mode", "b\t\x1B$B4A\n;z\x1B(B\nc\tz\n", {}},
+      {"JIS, a broken pair",
+       "a\t\x1B$BX\x1B(B\nb\t\x1B$B4A;z\x1B(B\nc\tz\n",
+       {{1, Problem::InvalidBytes, "JIS", "a"}}},
       // Shift_JIS keeps its bytes, which the list's check names.
       {"Shift_JIS", Hex("8A BF 8E 9A 09 8A BF 0A") + "b\tx\x81\x20y\n", {}},
   };
@@ -387,6 +395,21 @@ TEST(LoadDictionary, KeepsWhatTheListCannotShow) {
       lost.emplace_back(p.line, p.problem, p.detail, p.reading);
     }
     EXPECT_EQ(lost, c.lost) << c.what;
+  }
+  // The lines as iconv reads them; a save closes two-byte mode before each
+  // line break, and that file loads and saves the same.
+  for (const std::string_view jis :
+       {"b\t\x1B$B4A\n;z\x1B(B\nc\tz\n", "a\t\x1B$BX\x1B(B\nb\t\x1B$B4A;z\x1B(B\nc\tz\n"}) {
+    Recorder r;
+    const LoadedDictionary loaded = Load(jis, r);
+    const Lines expected = jis[0] == 'b' ? Lines{"b\t\x8A\xBF", "c\tz", "\x8E\x9A"}
+                                         : Lines{"a\t?", "b\t\x8A\xBF\x8E\x9A", "c\tz"};
+    EXPECT_EQ(LinesOf(loaded.entries), expected);
+    EXPECT_EQ(SaveDoesNotComeBack(loaded.entries, loaded.format, loaded.table), "");
+    std::string sjis;
+    for (const std::string& line : expected) sjis += line + "\n";
+    const std::string saved = EncodeFileText(sjis, loaded.format, loaded.table).bytes;
+    EXPECT_EQ(saved.find("\n;"), std::string::npos) << saved;
   }
   // The debug pane's line names the place.
   EXPECT_EQ(

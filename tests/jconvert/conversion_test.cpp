@@ -236,24 +236,34 @@ TEST(JisToSjis, ReadsHalfWidthKanaInEitherForm) {
                         {"61 0F 62", "61 62"},
                         {"0E 0E 31 0F 0F 31", "B1 31"},
                         {"61 0E", "61"},
-                        // In a second byte's place SO is a second byte.
-                        {"1B 24 42 30 0E 31 0F", "88 8C 89 2E"},
+                        // SO after a first byte leaves that byte without its second.
+                        {"1B 24 42 30 0E 31 0F", "3F B1"},
                     });
 }
 
-TEST(JisToSjis, PairsEveryByteOfTwoByteMode) {
-  ExpectConversions(JisToSjis,
-                    {
-                        {"1B 24 42 30", "88 7E"},
-                        {"1B 24 42 30 21 0D 0A", "88 9F 77 29"},
-                        {"1B 24 42 30 1B 28 42 61", "88 99 84 C0 E1 1F"},  // ESC as a second byte
-                        {"1B 24 42 5E 21", "9F 9F"},
-                        {"1B 24 42 5F 21", "E0 40"},
-                        {"1B 24 42 21 5F", "81 7E"},
-                        {"1B 24 42 21 60", "81 80"},
-                        {"1B 24 42 FF 21", "B0 40"},  // (FF + 1) wraps to 0
-                        {"1B 24 42 7E 7E", "EF FC"},
-                    });
+// Bytes 0x21 and above pair; a byte below 0x21 in a first byte's place is
+// itself and keeps the mode, as iconv and nkf read a line break there; a first
+// byte whose second is such a byte, ESC, SO, SI or the end is "?".
+TEST(JisToSjis, PairsTheBytesOfTwoByteModeFromSpaceOn) {
+  ExpectConversions(JisToSjis, {
+                                   {"1B 24 42 30", "3F"},
+                                   {"1B 24 42 30 21 30", "88 9F 3F"},
+                                   {"1B 24 42 30 21 0D 0A", "88 9F 0D 0A"},
+                                   // 漢 LF 字 within one two-byte run
+                                   {"1B 24 42 34 41 0A 3B 7A 1B 28 42 0A", "8A BF 0A 8E 9A 0A"},
+                                   {"1B 24 42 09 30 21 20 30 21", "09 88 9F 20 88 9F"},
+                                   {"1B 24 42 30 0A 21 30 21", "3F 0A 81 4F 3F"},
+                                   {"1B 24 42 30 1B 28 42 61", "3F 61"},
+                                   {"1B 24 42 30 0F 30 21", "3F 88 9F"},
+                                   {"1B 24 28 44 30 0A 30 21", "3F 0A 88 9F"},
+                                   {"1B 24 42 00 30 21", "00 88 9F"},
+                                   {"1B 24 42 5E 21", "9F 9F"},
+                                   {"1B 24 42 5F 21", "E0 40"},
+                                   {"1B 24 42 21 5F", "81 7E"},
+                                   {"1B 24 42 21 60", "81 80"},
+                                   {"1B 24 42 FF 21", "B0 40"},  // (FF + 1) wraps to 0
+                                   {"1B 24 42 7E 7E", "EF FC"},
+                               });
 }
 
 TEST(JisToEuc, SetsBitSevenInTwoByteMode) {

@@ -119,6 +119,39 @@ TEST(LongTexts, MatchTheModelFromEveryOffset) {
   }
 }
 
+// A byte below 0x21 within a long two-byte run, after an even or odd number of
+// its bytes and at every place of the 64-byte windows: a line break is itself,
+// a first byte before it or before ESC is "?", and the pairs after come out
+// in step, whole and in parts.
+TEST(LongTexts, ByteBelowSpaceInTwoByteModeAtEveryPlace) {
+  const std::string_view breaks[] = {"\n",     "\r\n", "\t",    " ", std::string_view("\0", 1),
+                                     "\x1B(B", "\x0E", "\x1B$B"};
+  for (const std::string_view b : breaks) {
+    for (std::size_t before = 0; before < 150 && !HasFailure(); ++before) {
+      std::string text = "a\t\x1B$B";
+      for (std::size_t k = 0; k < before; ++k) text += k % 2 == 0 ? '\x30' : '\x21';
+      text += b;
+      text += std::string(100, '\x30') + "\x1B(B\n";
+      for (std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+        const std::string_view t = std::string_view(text).substr(from);
+        bool replaced = false;
+        const std::string sjis = JisToSjis(t, replaced);
+        Same("JisToSjis", sjis, reference::JisToSjis(t), t);
+        Same("JisToSjisInPlace", JisToSjisInPlace(std::string(t)), sjis, t);
+        EXPECT_EQ(replaced, before % 2 == 1) << ToHex(std::string(t));
+        EXPECT_EQ(sjis.find('?') != std::string::npos, before % 2 == 1) << ToHex(std::string(t));
+        bool plain = true;
+        bool walkReplaced = false;
+        EXPECT_TRUE(JisEndsInOneByteMode(t, &plain, &walkReplaced));  // ESC ( B ends a shift too
+        EXPECT_EQ(walkReplaced, replaced);
+        // Plain when only line breaks, TAB and space stand among the pairs.
+        EXPECT_EQ(plain, !replaced && b != std::string_view("\0", 1) && b != "\x0E")
+            << ToHex(std::string(t));
+      }
+    }
+  }
+}
+
 // The writers of JIS, and EucToSjis and SjisToEuc, grow their result a part of
 // the text at a time (EucToSjisInPlace converts a part at a time); a text of many parts, seen from
 // offsets that shift every part's end across characters, runs and blocks, must come out as one
@@ -176,9 +209,9 @@ TEST(LongTexts, ATextThatEndsInOneByteModeReadsTheSameFollowed) {
       {"\x0E"
        "1\x0F\n",
        true},
-      {"\x1B$B0!\n", false},       // still in two-byte mode
-      {"\x1B$B0\x1B(B\n", false},  // the ESC is a second byte
-      {"\x1B$B0", false},          // a last byte paired past the end
+      {"\x1B$B0!\n", false},      // still in two-byte mode
+      {"\x1B$B0\x1B(B\n", true},  // a first byte without its second is "?"
+      {"\x1B$B0", false},         // still in two-byte mode, a first byte at the end
       {"a\x0E"
        "1\n",
        false},               // shifted to kana
@@ -192,8 +225,9 @@ TEST(LongTexts, ATextThatEndsInOneByteModeReadsTheSameFollowed) {
     bool plain;
   } plains[] = {
       {"\x1B$B0!\x1B(B\ta b\r\n", true},
-      {"\x1B$B0!0\x1B(B\n", false},  // the ESC is a second byte
-      {"\x1B$B0 \x1B(B\n", false},   // a space in a pair
+      {"\x1B$B0!0\x1B(B\n", false},      // a first byte before ESC: "?"
+      {"\x1B$B0 \x1B(B\n", false},       // and before a space
+      {"\x1B$B0!\r\n0!\x1B(B\n", true},  // a line break within two-byte mode
       {"a\x01\n", false},
       {"a\xB1\n", false},
       {"\x1B(I1\x1B(B\n", false},  // half-width katakana
@@ -201,7 +235,7 @@ TEST(LongTexts, ATextThatEndsInOneByteModeReadsTheSameFollowed) {
        "a\n",
        true},                        // no katakana between SO and SI
       {"\x1B$(D0!\x1B(B\n", false},  // JIS X 0212
-      {"\x1B$B0", false},            // paired with the 0 after the text
+      {"\x1B$B0", false},            // a first byte at the end
   };
   for (const auto& c : plains) {
     for (const std::size_t before : {0, 100}) {
@@ -219,8 +253,12 @@ TEST(LongTexts, ATextThatEndsInOneByteModeReadsTheSameFollowed) {
     std::string first = LongText(rng);
     if (round % 2 == 0) first += "\x1B(B\n";
     bool plain = false;
-    ASSERT_EQ(JisEndsInOneByteMode(first, &plain), JisEndsInOneByteMode(first));
-    ASSERT_TRUE(!plain || JisCarriesWhole(JisToSjis(first))) << ToHex(first);
+    bool replaced = false;
+    bool walkReplaced = false;
+    ASSERT_EQ(JisEndsInOneByteMode(first, &plain, &walkReplaced), JisEndsInOneByteMode(first));
+    const std::string sjis = JisToSjis(first, replaced);
+    ASSERT_TRUE(!plain || (JisCarriesWhole(sjis) && !replaced)) << ToHex(first);
+    ASSERT_EQ(walkReplaced, replaced) << ToHex(first);
     if (!JisEndsInOneByteMode(first)) continue;
     ++checked;
     const std::string second = LongText(rng);

@@ -268,6 +268,11 @@ std::string JisToSjis(std::string_view bytes) {
       Put(out, mode == kKana ? KanaByte(t[i]) : t[i]);
       return i + 1;
     }
+    // A byte below 0x21 is itself; a first byte without its second is "?".
+    if (t[i] < 0x21 || i + 1 >= t.n() || t[i + 1] < 0x21) {
+      Put(out, t[i] < 0x21 ? t[i] : '?');
+      return i + 1;
+    }
     PutPair(out, JisPairToSjis(t[i], t[i + 1]));
     return i + 2;
   });
