@@ -48,6 +48,7 @@ namespace {
 struct Io {
   std::istream& in;
   std::ostream& out;
+  std::ostream& err;
 };
 
 class StreamSink : public platform::ByteSink {
@@ -100,8 +101,27 @@ platform::TextBuffer readDictionary(const std::string& name, Io& io) {
   return bytes;
 }
 
+// Bytes that are not valid in the file's code are no error: the editor
+// loads such a file too, with another character in their place. The output
+// no longer has them, so each such line is told on standard error, as
+// `check` names it, and the command goes on.
+void warnReplaced(const std::string& name, const std::vector<dict::LoadedFileProblem>& lost,
+                  Io& io) {
+  for (const dict::LoadedFileProblem& problem : lost) {
+    if (problem.problem != dict::Problem::InvalidBytes) continue;
+    const std::string line = platform::FormatMessage(
+        u8"%sとして正しくないバイト: 別の文字に置き換えたので、出力にそのバイトはない"_sjis,
+        problem.detail);
+    io.err << "yomiku-dict: " << name << ':' << problem.line << ": " << platform::SjisToUtf8(line)
+           << '\n';
+  }
+}
+
 dict::ReadEntries readEntries(const std::string& name, Io& io) {
-  return loadNamed(name, [&] { return dict::ReadEntriesOf(readDictionary(name, io)); });
+  dict::ReadEntries read =
+      loadNamed(name, [&] { return dict::ReadEntriesOf(readDictionary(name, io)); });
+  warnReplaced(name, read.lost, io);
+  return read;
 }
 
 // What a piece of the output comes to, kept at its own size: one text that
@@ -490,6 +510,7 @@ int convert(const std::vector<std::string>& rest, Io& io) {
   dict::LoadedDictionary loaded = loadNamed(args.files[0], [&] {
     return dict::LoadDictionary(readDictionary(args.files[0], io), nullptr, nullptr);
   });
+  warnReplaced(args.files[0], loaded.lost, io);
   writeDictionary(loaded.entries, args, loaded.format, loaded.table, io);
   return 0;
 }
@@ -653,7 +674,7 @@ int dispatch(const std::vector<std::string>& args, Io& io) {
 
 int RunDictTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                 std::ostream& err) {
-  Io io{in, out};
+  Io io{in, out, err};
   std::string message;
   try {
     return dispatch(args, io);

@@ -40,6 +40,7 @@ ReadEntries ReadEntriesOf(platform::TextBuffer bytes) {
   read.entries = std::move(loaded.entries);
   read.format = loaded.format;
   read.table = std::move(loaded.table);
+  read.lost = std::move(loaded.lost);
   return read;
 }
 

@@ -5,8 +5,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dictionary/char_table.h"
+#include "dictionary/cmigemo_check.h"
 #include "dictionary/entry_list.h"
 #include "dictionary/file_format.h"
 #include "dictionary/skk_save_lines.h"
@@ -18,6 +20,8 @@ struct ReadEntries {
   FileFormat format;
   CharTable table;  // the characters beyond Shift_JIS of entries
   bool fromSkk = false;
+  // Lines whose invalid bytes the load replaced (LoadDictionary's lost).
+  std::vector<LoadedFileProblem> lost;
 };
 
 // The file's entries; SKK is recognised by LooksLikeSkk. Throws as

@@ -11,6 +11,7 @@
 #include "jconvert/unicode.h"
 #include "platform/byte_sink.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -313,6 +314,36 @@ TEST(Diff, TheWordsMineAddsAsADictionaryInMinesCode) {
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.out, "");
   EXPECT_NE(refused.err.find("U+1F408"), std::string::npos) << refused.err;
+}
+
+// A byte the file's code has no character for is replaced on the load, as
+// the editor does; the output goes on, and standard error names the line,
+// as check does, for each command that reads a dictionary.
+TEST(DictTool, ReplacedBytesAreToldOnStandardErrorAndTheRestIsWritten) {
+  TempFolder folder;
+  const std::string broken = (folder / "broken").string();
+  const std::string other = (folder / "other").string();
+  WriteBytes(broken, "a\t" EUC_KANJI "\nb\t\xB4\nc\t" EUC_A "\n");
+  WriteBytes(other, "d\t" EUC_I "\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"convert", broken}, "a\t" EUC_KANJI "\nb\t?\nc\t" EUC_A "\n"},
+      {{"merge", other, broken}, "a\t" EUC_KANJI "\nb\t?\nc\t" EUC_A "\nd\t" EUC_I "\n"},
+      {{"diff", other, broken}, "a\t" EUC_KANJI "\nb\t?\nc\t" EUC_A "\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, 0) << c.args[0] << ": " << run.err;
+    EXPECT_EQ(run.out, c.out) << c.args[0];
+    EXPECT_EQ(run.err.rfind("yomiku-dict: " + broken + ":2: ", 0), 0u)
+        << c.args[0] << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.args[0] << ": " << run.err;
+  }
+  // A clean file says nothing.
+  EXPECT_EQ(RunTool({"convert", other}).err, "");
 }
 
 TEST(FromSkk, SkksOrderOfCandidatesInTheSourcesCode) {
