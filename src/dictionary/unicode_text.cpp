@@ -1629,20 +1629,9 @@ std::size_t FirstUnheldForEuc(std::string_view sjis, const CharTable& table) {
 }
 
 std::size_t FirstUnheldForJis(std::string_view sjis, const CharTable& table) {
-  std::size_t first = kNoPosition;
-  const auto stop = [&](std::size_t i) {
-    first = i;
-    return false;
-  };
   // EUC-JP's 0x8F characters go after ESC $ ( D; nothing else of the table
-  // has a place in JIS.
-  WalkPairs(
-      sjis, table,
-      [&](std::size_t i, std::uint16_t code) {
-        return (table.characterOf(code) & CharTable::kTagMask) == CharTable::kEucTag || stop(i);
-      },
-      stop);
-  return first;
+  // has a place in JIS, so JIS holds what EUC-JP holds.
+  return FirstUnheldForEuc(sjis, table);
 }
 
 std::string DescribeCharacter(std::string_view sjis, const CharTable& table) {
