@@ -10,6 +10,7 @@
 #include "dictionary/table_transfer.h"
 #include "jconvert/unicode.h"
 #include "platform/byte_sink.h"
+#include "tests/support/memory_sink.h"
 
 #include <algorithm>
 #include <sstream>
@@ -20,6 +21,7 @@ namespace yomiku::cli {
 namespace {
 
 using namespace std::string_literals;
+using yomiku::test::MemorySink;
 using yomiku::test::ReadBytes;
 using yomiku::test::TempFolder;
 using yomiku::test::WriteBytes;
@@ -123,13 +125,6 @@ TEST(Convert, ALargeDictionaryWrittenInPiecesIsWhatTheSaveWrites) {
     }
     return text;
   };
-  struct Sink : platform::ByteSink {
-    std::string bytes;
-    std::size_t write(std::string_view b) override {
-      bytes += b;
-      return b.size();
-    }
-  };
   const struct {
     const char* late;
     const char* code;
@@ -159,7 +154,7 @@ TEST(Convert, ALargeDictionaryWrittenInPiecesIsWhatTheSaveWrites) {
     }
     dictionary::LoadedDictionary loaded = dictionary::LoadDictionary(text, nullptr, nullptr);
     const dictionary::TStringListLB lines = dictionary::BuildSaveList(loaded.entries, nullptr);
-    Sink whole;
+    MemorySink whole;
     lines.SaveToStreamLB(whole, dictionary::SaveFormat(loaded.format, c.charIndex, 0),
                          loaded.table);
     // Pieces of 256 KiB: several.
@@ -223,13 +218,6 @@ TEST(Merge, ALargeMergeWrittenAsItIsMadeIsWhatASaveOfTheMergedListWrites) {
     }
     return text;
   };
-  struct Sink : platform::ByteSink {
-    std::string bytes;
-    std::size_t write(std::string_view b) override {
-      bytes += b;
-      return b.size();
-    }
-  };
   const struct {
     const char* late;
     const char* code;
@@ -271,7 +259,7 @@ TEST(Merge, ALargeMergeWrittenAsItIsMadeIsWhatASaveOfTheMergedListWrites) {
     dictionary::MoveIntoTable(other.entries, other.table, base.table);
     dictionary::EntryList merged = dictionary::MergedEntries(base.entries, {&other.entries});
     const dictionary::TStringListLB lines = dictionary::BuildSaveList(merged, nullptr);
-    Sink whole;
+    MemorySink whole;
     lines.SaveToStreamLB(whole, dictionary::SaveFormat(base.format, c.charIndex, c.returnIndex),
                          base.table);
     // Parts of a few thousand lines: many.

@@ -26,6 +26,7 @@
 #include "platform/byte_sink.h"
 #include "platform/errors.h"
 #include "tests/jconvert/hex.h"
+#include "tests/support/memory_sink.h"
 
 namespace {
 
@@ -34,14 +35,7 @@ using namespace yomiku::jconvert;
 using namespace yomiku::literals;
 using yomiku::jconvert::test::Hex;
 using yomiku::jconvert::test::ToHex;
-
-struct MemorySink : yomiku::platform::ByteSink {
-  std::string bytes;
-  std::size_t write(std::string_view b) override {
-    bytes.append(b);
-    return b.size();
-  }
-};
+using yomiku::test::MemorySink;
 
 // Loads file and saves it with the two settings, as the window does.
 std::string LoadAndSave(const std::string& file, std::int32_t charIndex = 0,

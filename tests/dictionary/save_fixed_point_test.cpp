@@ -13,6 +13,7 @@
 #include "jconvert/sjis_literal.h"
 #include "platform/byte_sink.h"
 #include "tests/jconvert/hex.h"
+#include "tests/support/memory_sink.h"
 
 namespace yomiku::dictionary {
 namespace {
@@ -20,14 +21,7 @@ namespace {
 using namespace yomiku::literals;
 using jconvert::test::Hex;
 using jconvert::test::ToHex;
-
-struct MemorySink : platform::ByteSink {
-  std::string bytes;
-  std::size_t write(std::string_view more) override {
-    bytes += more;
-    return more.size();
-  }
-};
+using yomiku::test::MemorySink;
 
 // What a save in the file's own format writes after a load of bytes.
 std::string LoadAndSave(std::string bytes) {

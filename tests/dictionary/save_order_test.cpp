@@ -15,6 +15,7 @@
 #include "jconvert/sjis_literal.h"
 #include "tests/jconvert/hex.h"
 #include "tests/support/line_breaks.h"
+#include "tests/support/memory_sink.h"
 
 namespace yomiku::dictionary {
 namespace {
@@ -22,6 +23,7 @@ namespace {
 using namespace yomiku::literals;
 using namespace yomiku::jconvert;
 using Lines = std::vector<std::string>;
+using yomiku::test::MemorySink;
 
 EntryList listOf(const Lines& lines) {
   EntryList list;
@@ -132,14 +134,6 @@ EntryList Loaded(std::string_view file) {
   return list;
 }
 
-struct StringSink : platform::ByteSink {
-  std::string bytes;
-  std::size_t write(std::string_view b) override {
-    bytes.append(b);
-    return b.size();
-  }
-};
-
 TEST(BuildSaveList, DictionaryInSaveOrderComesBackByteForByte) {
   // Longest reading first; within one length in reading order, as a load
   // leaves them.
@@ -164,7 +158,7 @@ TEST(BuildSaveList, DictionaryInSaveOrderComesBackByteForByte) {
       ASSERT_EQ(DetectCharCode(file), code);
       EntryList list = Loaded(file);
       const TStringListLB out = BuildSaveList(list, [](std::string_view) {});
-      StringSink sink;
+      MemorySink sink;
       out.SaveToStreamLB(sink, DetectCharCode(file), DetectReturnCode(file));
       EXPECT_EQ(jconvert::test::ToHex(sink.bytes), jconvert::test::ToHex(file))
           << code << " " << lineBreak.size();
