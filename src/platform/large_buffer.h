@@ -7,6 +7,9 @@
 
 namespace yomiku::platform {
 
+// The size of the kernel's huge pages on x86-64.
+inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
 // Fresh memory costs a page fault and a cleared page for every 4 KiB the
 // first write touches, which for a large text takes longer than the writing
 // itself. Asks the kernel to back the part of the block that whole 2 MiB pages

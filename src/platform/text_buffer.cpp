@@ -12,7 +12,7 @@ namespace yomiku::platform {
 
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePage = kHugePageBytes;
 // From here on a block is worth huge pages: a read into fresh 4 KiB pages
 // faults in the kernel for each, and a fresh process read the real
 // dictionary (3.5 MB) in 5.5-6.2 ms that way, in 2.4-3.0 ms with huge pages.
