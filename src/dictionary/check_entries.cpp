@@ -26,25 +26,12 @@ std::string_view WordsOf(std::string_view line) {
 // Lines for each thread of the first scan.
 constexpr std::int32_t kLinesPerScanThread = 1 << 13;
 
-// Whether the pass has something to do at line next: the line before it is
-// blank (and goes), next has its reading (and joins it), or next's reading
-// goes on from it with a byte below TAB (JoinPastLowBytes).
-bool ChangesAt(const EntryList& list, std::int32_t next) {
-  const std::string_view line = list.line(next - 1);
-  if (line.empty()) return true;
-  const std::string_view following = list.line(next);
-  // The bytes the two have alike, up to line's reading's end: one walk, as
-  // neighbours in the sort agree in a few bytes and part soon after.
-  const std::size_t most = std::min(line.size(), following.size());
-  std::size_t k = 0;
-  while (k < most && line[k] == following[k] && line[k] != '\t') ++k;
-  const bool readingEnds = k == line.size() || line[k] == '\t';
-  return readingEnds && (k == following.size() || static_cast<unsigned char>(following[k]) <= '\t');
-}
-
-// The first line at which the pass changes anything, or count. A line is
-// only ever joined to one of its own reading, so two neighbours tell it
-// alone, and shares of the list can be scanned apart.
+// The first line at which the pass changes anything, or count: where the
+// line before goes (blank), or it joins the line before, or its reading goes
+// on from the one before with a byte below TAB (JoinPastLowBytes), which is
+// where it meets the line before (LinesMeet). A line is only ever joined to
+// one of its own reading, so two neighbours tell it alone, and shares of the
+// list can be scanned apart.
 std::int32_t FirstChange(const EntryList& list) {
   const std::int32_t count = list.count();
   const unsigned threads =
@@ -57,7 +44,7 @@ std::int32_t FirstChange(const EntryList& list) {
       // After the sort, neighbouring lines lie all over the text; asking for a
       // line well ahead hides most of the wait for memory.
       if (next + kPrefetchAhead < end) __builtin_prefetch(list.line(next + kPrefetchAhead).data());
-      if (ChangesAt(list, next)) {
+      if (LinesMeet(list.line(next - 1), list.line(next))) {
         firsts[t] = next;
         return;
       }
@@ -110,9 +97,14 @@ bool JoinPastLowBytes(EntryList& list, std::int32_t next, std::string_view line,
 // to it; on a clean file the pass only reads, on all cores, and the lines
 // before the first change are passed over.
 void CheckEntries(EntryList& list, const Logger& log, const std::function<void()>& beepQuestion) {
+  CheckEntries(list, FirstChange(list), log, beepQuestion);
+}
+
+void CheckEntries(EntryList& list, std::size_t firstMeet, const Logger& log,
+                  const std::function<void()>& beepQuestion) {
   const std::int32_t count = list.count();
   if (count == 0) return;
-  const std::int32_t first = FirstChange(list);
+  const auto first = static_cast<std::int32_t>(std::min<std::size_t>(firstMeet, count));
   if (first == count) return;
 
   std::int32_t currentFrom = first - 1;  // the place the current line was read from
@@ -176,8 +168,9 @@ void CheckEntries(EntryList& list, const Logger& log, const std::function<void()
   if (misplaced) {
     // Once more in its place: it joins nothing there (there was no line of
     // its reading past the others) and nothing joined moves again.
-    list.sort();
-    CheckEntries(list, log, beepQuestion);
+    std::size_t meet;
+    list.sort(&meet);
+    CheckEntries(list, meet, log, beepQuestion);
   }
 }
 

@@ -19,5 +19,11 @@ namespace yomiku::dictionary {
 // reading goes on with a byte below TAB (a backspace, or a control byte of
 // JIS text) parts a line of the reading alone from the rest of its reading.
 void CheckEntries(EntryList& list, const Logger& log, const std::function<void()>& beepQuestion);
+// The same on a list whose first line that meets the one before it
+// (LinesMeet) is known: firstMeet, or count() when none does, as
+// EntryList::sort tells it. The pass then starts there without a walk of
+// its own over the lines.
+void CheckEntries(EntryList& list, std::size_t firstMeet, const Logger& log,
+                  const std::function<void()>& beepQuestion);
 
 }  // namespace yomiku::dictionary

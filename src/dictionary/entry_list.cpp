@@ -271,9 +271,9 @@ void EntryList::adoptText(platform::TextBuffer&& text) {
   modified_ = true;
 }
 
-void EntryList::sort() {
+void EntryList::sort(std::size_t* firstMeet) {
   if (spans_.size() >= 2) modified_ = true;
-  SortLineSpans(arena_.data(), spans_);
+  SortLineSpans(arena_, spans_, 0, firstMeet);
 }
 
 std::size_t EntryList::memoryBytes() const {

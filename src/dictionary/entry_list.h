@@ -42,8 +42,10 @@ class EntryList {
   // The same, taking the text's storage as its own.
   void adoptText(platform::TextBuffer&& text);
 
-  // Brings the list into reading order (see CompareLines).
-  void sort();
+  // Brings the list into reading order (see CompareLines). When firstMeet is
+  // given, sets it to the first index whose line meets the one before it
+  // (LinesMeet), or to count(): where the check after a load has work.
+  void sort(std::size_t* firstMeet = nullptr);
 
   // Bytes of memory the list holds: its arena and its table of lines.
   std::size_t memoryBytes() const;

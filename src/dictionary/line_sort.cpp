@@ -43,6 +43,73 @@ std::uint64_t Prefix(const char* arena, LineSpan s, std::uint32_t depth = 0) {
   return key;
 }
 
+// The first sixteen bytes of a line, big-endian and padded with zeros, as
+// Prefix gives them at depths 0 and 8; two loads where the arena holds
+// sixteen bytes from the line's start on, past its end or not.
+struct Key16 {
+  std::uint64_t high, low;
+};
+
+// The first bytes (at most 8) of a word that a key keeps: the rest is padding.
+std::uint64_t KeptBytes(std::uint32_t bytes) {
+  return bytes >= 8 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} >> (8 * bytes));
+}
+
+// Inlined: a call for each line taken costs the merge a tenth of its time.
+[[gnu::always_inline]] inline Key16 KeyOf(std::string_view arena, LineSpan s) {
+  if (std::size_t{s.offset} + 16 <= arena.size()) [[likely]] {
+    std::uint64_t high, low;
+    std::memcpy(&high, arena.data() + s.offset, 8);
+    std::memcpy(&low, arena.data() + s.offset + 8, 8);
+    high = __builtin_bswap64(high) & KeptBytes(s.size);
+    low = __builtin_bswap64(low) & KeptBytes(s.size > 8 ? s.size - 8 : 0);
+    return {high, low};
+  }
+  return {Prefix(arena.data(), s), Prefix(arena.data(), s, 8)};
+}
+
+// 0x80 in each byte of v that is zero, and nothing else (the carries of a
+// plain subtraction would mark bytes before a zero one).
+std::uint64_t ZeroBytes(std::uint64_t v) {
+  constexpr std::uint64_t kLow7 = 0x7F7F'7F7F'7F7F'7F7Full;
+  return ~(((v & kLow7) + kLow7) | v | kLow7);
+}
+
+// The first byte (from 0) of a big-endian word marked by flags, 8 when none.
+std::uint32_t FirstMarked(std::uint64_t flags) {
+  return flags != 0 ? static_cast<std::uint32_t>(__builtin_clzll(flags)) / 8 : 8;
+}
+
+enum class Meet { Apart, Meets, Unknown };
+
+// LinesMeet told by the keys of the two lines (their first Bytes bytes, 8 or
+// 16) and their sizes, or Unknown when the line's reading runs past the keys
+// and the keys agree.
+template <std::uint32_t Bytes>
+Meet MeetByKeys(Key16 line, std::uint32_t lineSize, Key16 next, std::uint32_t nextSize) {
+  if (lineSize == 0) return Meet::Meets;
+  constexpr std::uint64_t kTabs = 0x0909'0909'0909'0909ull;
+  // The reading's bytes within the keys: up to the first TAB, the line's
+  // end or the keys' end. Padding is zero, never a TAB.
+  std::uint32_t reading = FirstMarked(ZeroBytes(line.high ^ kTabs));
+  if (Bytes == 16 && reading == 8) reading += FirstMarked(ZeroBytes(line.low ^ kTabs));
+  reading = std::min(reading, lineSize);
+  // The first byte where the keys differ, Bytes when none.
+  std::uint32_t differ = FirstMarked(line.high ^ next.high);
+  if (Bytes == 16 && differ == 8) differ += FirstMarked(line.low ^ next.low);
+  // The line's bytes there are its own; next's may be padding, which only
+  // means that next is shorter than the reading.
+  if (differ < reading) return Meet::Apart;
+  if (reading >= Bytes) return Meet::Unknown;
+  // The keys agree on the whole reading, and next's bytes there are its own
+  // unless it is shorter (its padding meeting NULs of the line).
+  if (nextSize < reading) return Meet::Apart;
+  if (nextSize == reading) return Meet::Meets;
+  const std::uint64_t word = reading < 8 ? next.high : next.low;
+  const auto after = static_cast<std::uint8_t>(word >> (56 - 8 * (reading % 8)));
+  return after <= '\t' ? Meet::Meets : Meet::Apart;
+}
+
 // A line's prefix and its index in spans, twelve bytes, so that the table
 // beside the list costs about half the text's size.
 struct Keyed {
@@ -169,14 +236,78 @@ bool LessFrom(const char* arena, LineSpan x, LineSpan y, std::uint32_t depth) {
   }
 }
 
+std::string_view View(std::string_view arena, LineSpan s) {
+  return arena.substr(s.offset, s.size);
+}
+
+// Whether next meets line (LinesMeet), by their keys where they tell.
+template <std::uint32_t Bytes>
+bool Meets(std::string_view arena, Key16 lineKey, LineSpan line, Key16 nextKey, LineSpan next) {
+  const Meet meet = MeetByKeys<Bytes>(lineKey, line.size, nextKey, next.size);
+  if (meet != Meet::Unknown) [[likely]]
+    return meet == Meet::Meets;
+  return LinesMeet(View(arena, line), View(arena, next));
+}
+
+constexpr std::size_t kNoMeet = ~std::size_t{0};
+
+// The first index in [begin, end) of spans whose line meets the one before
+// (the line before begin not counted), or kNoMeet.
+std::size_t FirstMeetIn(std::string_view arena, const LineSpan* spans, std::size_t begin,
+                        std::size_t end) {
+  if (begin >= end) return kNoMeet;
+  Key16 before = KeyOf(arena, spans[begin]);
+  for (std::size_t i = begin + 1; i < end; ++i) {
+    const Key16 key = KeyOf(arena, spans[i]);
+    if (Meets<16>(arena, before, spans[i - 1], key, spans[i])) return i;
+    before = key;
+  }
+  return kNoMeet;
+}
+
+// Lines for each share of a walk over the sorted list in search of a meet.
+constexpr std::size_t kLinesPerMeetShare = 1 << 13;
+
+// The first index of spans whose line meets the one before, or its size: in
+// shares on the threads, each share's first line against the line before.
+std::size_t FirstMeet(std::string_view arena, const SpanTable& spans, unsigned threads) {
+  const std::size_t n = spans.size();
+  if (n < 2) return n;
+  const std::size_t shares = (n - 1 + kLinesPerMeetShare - 1) / kLinesPerMeetShare;
+  std::vector<std::size_t> firsts(shares, kNoMeet);
+  std::atomic<std::size_t> next{0};
+  // A share past one that has found a meet has nothing to find.
+  std::atomic<std::size_t> found{kNoMeet};
+  OnThreads(static_cast<unsigned>(std::min<std::size_t>(threads, shares)), [&](unsigned) {
+    for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < shares;) {
+      if (found.load(std::memory_order_relaxed) < k) return;
+      const std::size_t begin = k * kLinesPerMeetShare;
+      const std::size_t end = std::min(n, begin + kLinesPerMeetShare + 1);
+      firsts[k] = FirstMeetIn(arena, spans.data(), begin, end);
+      if (firsts[k] != kNoMeet) {
+        std::size_t was = found.load(std::memory_order_relaxed);
+        while (k < was && !found.compare_exchange_weak(was, k, std::memory_order_relaxed)) {
+        }
+      }
+    }
+  });
+  for (const std::size_t first : firsts) {
+    if (first != kNoMeet) return first;
+  }
+  return n;
+}
+
 constexpr std::uint32_t kMergeAhead = 6;
 
 // Merges the sorted ranges [from[k], to[k]) of spans into out, a tournament
 // of losers: each line taken costs one comparison for each level of the tree
 // on the way from its range to the top, of the lines' first sixteen bytes,
-// held beside the tree, and rarely more.
-void MergeRanges(const char* arena, const LineSpan* spans, const std::uint32_t* from,
-                 const std::uint32_t* to, std::size_t ranges, LineSpan* out) {
+// held beside the tree, and rarely more. When firstMeet is given, it is set
+// to the index in out of the first line that meets the one written before it,
+// or to kNoMeet: the keys of both are in hand then.
+void MergeRanges(std::string_view arena, const LineSpan* spans, const std::uint32_t* from,
+                 const std::uint32_t* to, std::size_t ranges, LineSpan* out,
+                 std::size_t* firstMeet) {
   struct Range {
     std::uint32_t at, end;
   };
@@ -184,37 +315,41 @@ void MergeRanges(const char* arena, const LineSpan* spans, const std::uint32_t* 
   for (std::size_t k = 0; k < ranges; ++k) {
     if (from[k] < to[k]) live.push_back({from[k], to[k]});
   }
+  if (firstMeet) *firstMeet = kNoMeet;
   if (live.empty()) return;
   if (live.size() == 1) {
     std::copy(spans + live[0].at, spans + live[0].end, out);
+    if (firstMeet) {
+      const std::size_t at = FirstMeetIn(arena, spans, live[0].at, live[0].end);
+      if (at != kNoMeet) *firstMeet = at - live[0].at;
+    }
     return;
   }
   const auto leaves = static_cast<std::uint32_t>(live.size());
   // The first sixteen bytes of each range's next line; a range that has run
   // out holds the largest key and loses every tie.
-  struct Key {
-    std::uint64_t high, low;
-  };
   constexpr std::uint64_t kSpent = ~std::uint64_t{0};
-  std::vector<Key> keys(leaves);
+  std::vector<Key16> keys(leaves);
   const auto load = [&](std::uint32_t leaf) {
     const Range r = live.data()[leaf];
-    Key& k = keys.data()[leaf];
+    Key16& k = keys.data()[leaf];
     if (r.at == r.end) {
       k = {kSpent, kSpent};
     } else {
-      k = {Prefix(arena, spans[r.at]), Prefix(arena, spans[r.at], 8)};
+      k = KeyOf(arena, spans[r.at]);
       // The run's lines a few ahead, for when they are next.
-      if (r.at + kMergeAhead < r.end) __builtin_prefetch(arena + spans[r.at + kMergeAhead].offset);
+      if (r.at + kMergeAhead < r.end) {
+        __builtin_prefetch(arena.data() + spans[r.at + kMergeAhead].offset);
+      }
     }
   };
   for (std::uint32_t k = 0; k < leaves; ++k) load(k);
   // Whether leaf a's line comes before leaf b's.
-  const Key* const key = keys.data();
+  const Key16* const key = keys.data();
   Range* const range = live.data();
   const auto before = [&](std::uint32_t a, std::uint32_t b) -> bool {
-    const Key x = key[a];
-    const Key y = key[b];
+    const Key16 x = key[a];
+    const Key16 y = key[b];
     if (x.high != y.high || x.low != y.low) [[likely]] {
       return (x.high < y.high) | ((x.high == y.high) & (x.low < y.low));
     }
@@ -226,8 +361,8 @@ void MergeRanges(const char* arena, const LineSpan* spans, const std::uint32_t* 
     const LineSpan ys = spans[q.at];
     // A line that ends within the keys has its zero padding there, where
     // the other may have NULs: only whole lines tell them apart.
-    if (xs.size <= 16 || ys.size <= 16) return LineLess(arena, xs, ys);
-    return LessFrom(arena, xs, ys, 16);
+    if (xs.size <= 16 || ys.size <= 16) return LineLess(arena.data(), xs, ys);
+    return LessFrom(arena.data(), xs, ys, 16);
   };
   // The tree has the shape of a Huffman code over the ranges' sizes: a
   // range of many lines stands near the top, so that a line climbs fewer
@@ -271,10 +406,25 @@ void MergeRanges(const char* arena, const LineSpan* spans, const std::uint32_t* 
     }
     top = winners.back();
   }
+  LineSpan* const begin = out;
+  // The line written last and its key, while no meet is found.
+  bool watching = firstMeet != nullptr;
+  Key16 lastKey{};
+  LineSpan last{};
   for (;;) {
     Range& r = range[top];
     if (r.at == r.end) break;  // the winner has run out: all have
-    *out++ = spans[r.at++];
+    const LineSpan line = spans[r.at++];
+    if (watching) {
+      const Key16 lineKey = key[top];
+      if (out != begin && Meets<16>(arena, lastKey, last, lineKey, line)) {
+        *firstMeet = static_cast<std::size_t>(out - begin);
+        watching = false;
+      }
+      lastKey = lineKey;
+      last = line;
+    }
+    *out++ = line;
     load(top);
     // The climb to the top without a branch, the climber's key in hand:
     // which side wins is a coin toss to the predictor, and each match waits
@@ -303,9 +453,10 @@ void MergeRanges(const char* arena, const LineSpan* spans, const std::uint32_t* 
 
 // Sorts spans, whose ascending runs start at starts, by merging the runs:
 // the list is cut by lines drawn from it into parts that each take a piece
-// of every run, and the parts are merged on the threads.
-void MergeRuns(const char* arena, SpanTable& spans, const std::vector<std::uint32_t>& starts,
-               unsigned threads) {
+// of every run, and the parts are merged on the threads. Returns the first
+// index whose line meets the one before, or the list's size, when asked.
+std::size_t MergeRuns(std::string_view arena, SpanTable& spans,
+                      const std::vector<std::uint32_t>& starts, unsigned threads, bool findMeet) {
   const std::size_t n = spans.size();
   const std::size_t runs = starts.size();
   const std::size_t parts = std::clamp<std::size_t>(n / kLinesPerMergePart, 1,
@@ -315,8 +466,9 @@ void MergeRuns(const char* arena, SpanTable& spans, const std::vector<std::uint3
   for (std::size_t j = 0; j < samples.size(); ++j) {
     samples[j] = static_cast<std::uint32_t>(n * (2 * j + 1) / (2 * samples.size()));
   }
+  const char* const text = arena.data();
   std::sort(samples.begin(), samples.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return LineLess(arena, spans[a], spans[b]); });
+            [&](std::uint32_t a, std::uint32_t b) { return LineLess(text, spans[a], spans[b]); });
   // cuts[p * runs + k]: where part p starts in run k, the first line there
   // not below part p's bound; so lines that compare equal stay in one part.
   std::vector<std::uint32_t> cuts((parts + 1) * runs);
@@ -331,7 +483,7 @@ void MergeRuns(const char* arena, SpanTable& spans, const std::vector<std::uint3
       const LineSpan* first = spans.data() + cuts[k];
       const LineSpan* last = spans.data() + cuts[parts * runs + k];
       const LineSpan* at = std::lower_bound(
-          first, last, bound, [&](LineSpan x, LineSpan y) { return LineLess(arena, x, y); });
+          first, last, bound, [&](LineSpan x, LineSpan y) { return LineLess(text, x, y); });
       cuts[p * runs + k] = static_cast<std::uint32_t>(at - spans.data());
     }
   });
@@ -342,18 +494,33 @@ void MergeRuns(const char* arena, SpanTable& spans, const std::vector<std::uint3
     outAt[p + 1] = outAt[p] + lines;
   }
   SpanTable merged(n);
+  std::vector<std::size_t> meets(parts, kNoMeet);
   EachOnThreads(threads, parts, [&](std::size_t p) {
     MergeRanges(arena, spans.data(), cuts.data() + p * runs, cuts.data() + (p + 1) * runs, runs,
-                merged.data() + outAt[p]);
+                merged.data() + outAt[p], findMeet ? &meets[p] : nullptr);
   });
   spans.swap(merged);
+  if (!findMeet) return n;
+  // Each part's first line against the last line of the part before.
+  for (std::size_t p = 0; p < parts; ++p) {
+    const std::size_t begin = outAt[p];
+    if (begin > 0 && begin < n &&
+        LinesMeet(View(arena, spans[begin - 1]), View(arena, spans[begin]))) {
+      return begin;
+    }
+    if (meets[p] != kNoMeet) return begin + meets[p];
+  }
+  return n;
 }
 
 }  // namespace
 
-void SortLineSpans(const char* arena, SpanTable& spans, unsigned threads) {
+namespace {
+
+// SortLineSpans, the walk for the first meet aside.
+void SortSpans(std::string_view text, SpanTable& spans, unsigned threads, std::size_t* firstMeet) {
+  const char* const arena = text.data();
   const std::size_t n = spans.size();
-  if (n < 2) return;
   // Threads for the counting pass and for the rest.
   unsigned counters = threads;
   if (threads == 0) {
@@ -368,7 +535,8 @@ void SortLineSpans(const char* arena, SpanTable& spans, unsigned threads) {
     const std::vector<std::uint32_t> starts = RunStarts(arena, spans, n / kLinesPerRun, threads);
     if (starts.size() == 1) return;  // sorted already
     if (!starts.empty()) {
-      MergeRuns(arena, spans, starts, threads);
+      const std::size_t meet = MergeRuns(text, spans, starts, threads, firstMeet != nullptr);
+      if (firstMeet) *firstMeet = meet;
       return;
     }
   }
@@ -448,6 +616,35 @@ void SortLineSpans(const char* arena, SpanTable& spans, unsigned threads) {
     const auto [begin, end] = share(t, threads);
     for (std::size_t i = begin; i < end; ++i) spans[i] = {keyed[i].high, keyed[i].low};
   });
+}
+
+}  // namespace
+
+bool LinesMeet(std::string_view line, std::string_view next) {
+  if (line.empty()) return true;
+  // The bytes the two have alike, up to the line's reading's end: one walk,
+  // as neighbours in the sort agree in a few bytes and part soon after.
+  const std::size_t most = std::min(line.size(), next.size());
+  std::size_t k = 0;
+  while (k < most && line[k] == next[k] && line[k] != '\t') ++k;
+  const bool readingEnds = k == line.size() || line[k] == '\t';
+  return readingEnds && (k == next.size() || static_cast<unsigned char>(next[k]) <= '\t');
+}
+
+void SortLineSpans(std::string_view arena, SpanTable& spans, unsigned threads,
+                   std::size_t* firstMeet) {
+  const std::size_t n = spans.size();
+  if (firstMeet) *firstMeet = n;
+  if (n < 2) return;
+  constexpr std::size_t kUnknown = kNoMeet;
+  std::size_t meet = kUnknown;
+  SortSpans(arena, spans, threads, firstMeet ? &meet : nullptr);
+  if (!firstMeet) return;
+  // The merge finds it as it writes; the other ways walk the sorted list.
+  *firstMeet =
+      meet != kUnknown
+          ? meet
+          : FirstMeet(arena, spans, threads != 0 ? threads : WorkThreads(n, kLinesPerMeetShare));
 }
 
 }  // namespace yomiku::dictionary

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,13 +40,26 @@ struct FillLaterAllocator : std::allocator<T> {
 
 using SpanTable = std::vector<LineSpan, FillLaterAllocator<LineSpan>>;
 
+// Whether next meets line, as the check after a sort has something to do
+// there: line is blank, or next begins with line's reading (the bytes before
+// its first TAB, or all of it) and ends right after it or goes on with a byte
+// of TAB or below.
+bool LinesMeet(std::string_view line, std::string_view next);
+
 // Reorders spans so that the lines they point at in arena stand in reading
 // order (CompareLines), on threads threads, the caller's included; 0 means
 // as many as the list is large enough to keep busy, at most one for each
 // core. Lines that compare equal are identical, so the result is the one and
 // only order, whatever the threads. A list of a few long sorted runs (a file
 // saved in groups of one reading length) is merged from its runs; any other
-// is put into buckets by its first two bytes and each bucket sorted.
-void SortLineSpans(const char* arena, SpanTable& spans, unsigned threads = 0);
+// is put into buckets by its first two bytes and each bucket sorted. Every
+// span lies in arena.
+//
+// When firstMeet is given, it is set to the first index of the sorted list
+// whose line meets the one before it (LinesMeet), or to the list's size: the
+// merge sees each line beside the one before as it writes it, so the check
+// need not walk the sorted lines again all over the text.
+void SortLineSpans(std::string_view arena, SpanTable& spans, unsigned threads = 0,
+                   std::size_t* firstMeet = nullptr);
 
 }  // namespace yomiku::dictionary

@@ -71,11 +71,14 @@ LoadedDictionary LoadDictionary(platform::TextBuffer bytes, const Logger& log,
   say(u8"完了"_sjis);
 
   say(u8"ソート中"_sjis);
-  loaded.entries.sort();
+  // The sort sees each line beside the one before it as it writes it, and
+  // tells the check where its work starts.
+  std::size_t firstMeet;
+  loaded.entries.sort(&firstMeet);
   say(u8"ソート完了"_sjis);
 
   say(u8"チェック中"_sjis);
-  CheckEntries(loaded.entries, log, beepQuestion);
+  CheckEntries(loaded.entries, firstMeet, log, beepQuestion);
   say(u8"チェック完了"_sjis);
   // A file read whole as characters of its code saves, in any order of its
   // lines, to bytes that read back the same; only the others are saved and

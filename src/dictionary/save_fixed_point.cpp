@@ -116,8 +116,9 @@ std::string SaveDoesNotComeBack(const EntryList& list, const FileFormat& format,
   // came back changed in other places.
   EntryList reloaded;
   reloaded.adoptText(std::move(back));
-  reloaded.sort();
-  CheckEntries(reloaded, nullptr, nullptr);
+  std::size_t firstMeet;
+  reloaded.sort(&firstMeet);
+  CheckEntries(reloaded, firstMeet, nullptr, nullptr);
   const std::string sjisAgain = SaveText(reloaded, lineBreak);
   const EncodedText second = EncodeFileText(sjisAgain, SaveFormat(again, 0, 0), againTable);
   if (second.unheldAt != kNoPosition) {

@@ -117,9 +117,27 @@ std::string Prefixed(const std::string& prefix, const std::string& text) {
   return out;
 }
 
+// The first index of lines whose line meets the one before: the one before
+// is blank, or the line is its reading, or that reading followed by a byte of
+// TAB or below; lines.size() when there is none.
+std::size_t FirstMeet(const Views& lines) {
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string_view reading = ReadingOf(lines[i - 1]);
+    const std::string_view line = lines[i];
+    if (lines[i - 1].empty() ||
+        (line.starts_with(reading) &&
+         (line.size() == reading.size() || static_cast<unsigned char>(line[reading.size()]) <= 9)))
+      return i;
+  }
+  return lines.size();
+}
+
+// Sorted, and the first line that meets the one before found, as the
+// reference gives them.
 void ExpectSorted(const std::string& text, unsigned threads, const char* what) {
   SpanTable spans = Spans(text);
-  SortLineSpans(text.data(), spans, threads);
+  std::size_t firstMeet = 0;
+  SortLineSpans(text, spans, threads, &firstMeet);
   const Views sorted = Lines(text, spans);
   // EXPECT_EQ would print a million lines.
   const Views expected = Expected(text);
@@ -127,6 +145,7 @@ void ExpectSorted(const std::string& text, unsigned threads, const char* what) {
   const auto [at, _] = std::mismatch(sorted.begin(), sorted.end(), expected.begin());
   EXPECT_TRUE(at == sorted.end()) << what << ", threads " << threads << ": line "
                                   << (at - sorted.begin()) << " differs";
+  EXPECT_EQ(firstMeet, FirstMeet(expected)) << what << ", threads " << threads;
 }
 
 TEST(SortLineSpans, GivesTheStableSortsOrderWithAnyNumberOfThreads) {
@@ -184,6 +203,65 @@ TEST(SortLineSpans, MergesSortedRunsIntoTheStableSortsOrder) {
     for (const unsigned threads : {1u, 2u, 3u, 8u, 0u})
       ExpectSorted(input.text, threads, input.what);
   }
+}
+
+// Lines of distinct readings, none meeting another, with a few planted lines
+// that do meet one of them (the same reading, the reading alone, the reading
+// and a byte below TAB, a blank line) and some that come close without
+// (the reading and one more character). Readings of up to 30 bytes, many
+// alike in their first 8 or 16 bytes, so that the keys of the merge tell
+// some neighbours and leave others to the lines.
+std::string CleanLinesWithMeets(std::size_t lines, std::size_t meets, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  const char* const heads[] = {"", "\x82\xA0\x82\xA2\x82\xA4", "abcdefgh", "abcdefghijklmnop",
+                               "abcdefghijklmnopqrstuv"};
+  std::vector<std::string> readings;
+  for (std::size_t i = 0; i < lines; ++i) {
+    readings.push_back(heads[random() % std::size(heads)] + std::to_string(1'000'000 + i));
+  }
+  std::string text;
+  for (const std::string& reading : readings) text += reading + "\tw\n";
+  for (std::size_t k = 0; k < meets + 3; ++k) {
+    const std::string& reading = readings[random() % readings.size()];
+    // The last three come close and do not meet.
+    const std::string tails[] = {"\tx", "", "\x08y", std::string("\0z", 2), "\x01"};
+    if (k >= meets) {
+      text += reading + "0\tv\n";
+    } else if (random() % 6 == 0) {
+      text += "\n";
+    } else {
+      text += reading + tails[random() % std::size(tails)] + '\n';
+    }
+  }
+  return text;
+}
+
+TEST(SortLineSpans, FindsTheFirstLineThatMeetsTheOneBefore) {
+  // One planted meet at a random place, or none: the merge's parts, their
+  // edges, the counting sort and a list sorted already must each find it.
+  for (std::uint32_t round = 0; round < 24; ++round) {
+    const std::string text = CleanLinesWithMeets(20'000, round % 4 == 0 ? 0 : 1, round);
+    const std::string runs = InSortedRuns(text, 3 + round % 40, round);
+    std::string shuffled;
+    {
+      Views lines = Lines(text, Spans(text));
+      std::shuffle(lines.begin(), lines.end(), std::mt19937(round));
+      for (const std::string_view line : lines) (shuffled += line) += '\n';
+    }
+    const std::string sorted = InSortedRuns(text, 1, round);
+    for (const unsigned threads : {1u, 3u, 0u}) {
+      ExpectSorted(runs, threads, "in runs");
+      ExpectSorted(shuffled, threads, "shuffled");
+      ExpectSorted(sorted, threads, "sorted");
+    }
+  }
+  // A third of the lines one line of one reading, so that it bounds one of
+  // the merge's parts: its first copy meets the last line of the part
+  // before, the one other line of its reading.
+  std::string copies = CleanLinesWithMeets(14'000, 0, 99) + "m\tw\n";
+  for (int k = 0; k < 6'000; ++k) copies += "m\tx\n";
+  for (const unsigned threads : {1u, 3u, 8u})
+    ExpectSorted(InSortedRuns(copies, 20, 5), threads, "a part's first line meets");
 }
 
 TEST(SortLineSpans, GivesTheStableSortsOrderOnListsLargeEnoughForEveryCore) {
