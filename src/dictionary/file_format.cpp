@@ -13,6 +13,8 @@
 #include "dictionary/on_threads.h"
 #include "dictionary/table_order.h"
 #include "jconvert/sjis_literal.h"
+#include "jconvert/unicode.h"
+#include "jconvert/utf8_validation.h"
 #include "jconvert/whole_text.h"
 
 namespace yomiku::dictionary {
@@ -42,18 +44,44 @@ std::string_view Share(std::string_view text, const std::vector<std::size_t>& cu
   return text.substr(cuts[t], cuts[t + 1] - cuts[t]);
 }
 
-// ReadsWhole on shares of the text, each on a core. A line break ends no
-// character of either code, so in a whole text both readings stand between
-// characters after every LF: shares that begin after one read alone as they
-// read in the text.
-bool ReadsWholeOnCores(std::string_view text, std::int32_t code) {
+// ReadsWhole without a SO (shift out) in the text, on shares of it, each on a
+// core. A line break ends no character of either code, so in a whole text
+// both readings stand between characters after every LF: shares that begin
+// after one read alone as they read in the text.
+bool ReadsWholeWithoutShiftOutOnCores(std::string_view text, std::int32_t code) {
+  const auto holds = [code](std::string_view share) {
+    return jc::ReadsWhole(share, code) && share.find('\x0E') == std::string_view::npos;
+  };
   const unsigned threads = WorkThreads(text.size(), kBytesPerWholeThread);
-  if (threads == 1) return jc::ReadsWhole(text, code);
+  if (threads == 1) return holds(text);
   const std::vector<std::size_t> cuts = ShareCuts(text, threads);
   std::vector<unsigned char> whole(threads, 0);
-  OnThreads(threads,
-            [&](unsigned t) { whole[t] = jc::ReadsWhole(Share(text, cuts, t), code) ? 1 : 0; });
+  OnThreads(threads, [&](unsigned t) { whole[t] = holds(Share(text, cuts, t)) ? 1 : 0; });
   return std::find(whole.begin(), whole.end(), 0) == whole.end();
+}
+
+// Bytes that one thread scans for UTF-8 before the others are asked: most
+// text that is not UTF-8 shows it within them.
+constexpr std::size_t kUtf8Probe = 64 * 1024;
+
+// DetectFileCharCode with its UTF-8 scan on shares of the text, each on a
+// core: an LF ends every character of well-formed UTF-8 and stands in none,
+// so the text is well-formed when each share cut after one is.
+std::int32_t DetectFileCharCodeOnCores(std::string_view text) {
+  const unsigned threads = WorkThreads(text.size(), kBytesPerWholeThread);
+  if (threads == 1) return jc::DetectFileCharCode(text);
+  const std::size_t probeEnd = text.find('\n', kUtf8Probe);
+  if (probeEnd == std::string_view::npos) return jc::DetectFileCharCode(text);
+  if (!jc::ScanUtf8(text.substr(0, probeEnd + 1)).valid) return jc::DetectCharCode(text);
+  const std::vector<std::size_t> cuts = ShareCuts(text, threads);
+  std::vector<jc::Utf8Scan> scans(threads);
+  OnThreads(threads, [&](unsigned t) { scans[t] = jc::ScanUtf8(Share(text, cuts, t)); });
+  jc::Utf8Scan scan;
+  for (const jc::Utf8Scan& share : scans) {
+    scan.valid = scan.valid && share.valid;
+    scan.multiByte = scan.multiByte || share.multiByte;
+  }
+  return jc::IsUtf8Text(text, scan) ? jc::ccUtf8 : jc::DetectCharCode(text);
 }
 
 // Whether test(share) holds for every share, each tested on a core; the last
@@ -256,13 +284,12 @@ platform::TextBuffer DecodeFileText(platform::TextBuffer bytes, FileFormat& form
                                     std::string* replacedSource) {
   format = FileFormat{};
   format.returnCode = jc::DetectReturnCode(bytes);
-  format.charCode = jc::DetectFileCharCode(bytes);
+  format.charCode = DetectFileCharCodeOnCores(bytes);
   // A SO (shift out) that a save puts first may begin JIS half-width
   // katakana to the next detection.
   const auto whole = [&](std::int32_t code) {
     if (readsWhole) {
-      *readsWhole = code == jc::ccUtf8 || (ReadsWholeOnCores(bytes, code) &&
-                                           bytes.view().find('\x0E') == std::string::npos);
+      *readsWhole = code == jc::ccUtf8 || ReadsWholeWithoutShiftOutOnCores(bytes, code);
     }
   };
   switch (format.charCode) {

@@ -158,13 +158,26 @@ std::size_t PutUtf8(char32_t c, char* out) {
   return 4;
 }
 
-bool IsUtf8Text(std::string_view text) {
+namespace {
+
+bool LooksBinary(std::string_view text) {
   const std::size_t prefix = std::min(text.size(), BinaryScanLength);
   for (std::size_t k = 0; k < prefix; ++k) {
-    if (static_cast<std::uint8_t>(text[k]) < 0x08) return false;
+    if (static_cast<std::uint8_t>(text[k]) < 0x08) return true;
   }
+  return false;
+}
+
+}  // namespace
+
+bool IsUtf8Text(std::string_view text) {
+  if (LooksBinary(text)) return false;
   const Utf8Scan scan = ScanUtf8(text);
   return scan.valid && (scan.multiByte || HasUtf8Bom(text));
+}
+
+bool IsUtf8Text(std::string_view text, const Utf8Scan& scan) {
+  return !LooksBinary(text) && scan.valid && (scan.multiByte || HasUtf8Bom(text));
 }
 
 std::int32_t DetectFileCharCode(std::string_view text) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "jconvert/jconvert.h"
+#include "jconvert/utf8_validation.h"
 
 namespace yomiku::jconvert {
 
@@ -38,6 +39,10 @@ bool IsValidUtf8Scalar(std::string_view text);
 // BinaryScanLength bytes). A file with a mark but broken sequences is left to
 // DetectCharCode, which keeps its bytes as they are.
 bool IsUtf8Text(std::string_view text);
+// The same for a text whose ScanUtf8 was made beforehand (for instance on
+// pieces of it, each cut after a line break, which ends every character of
+// well-formed UTF-8 and stands in none).
+bool IsUtf8Text(std::string_view text, const Utf8Scan& scan);
 
 // DetectCharCode with UTF-8 in front of it: ccUtf8 when IsUtf8Text, else
 // exactly what DetectCharCode decides.

@@ -512,3 +512,61 @@ TEST(DecodeFileText, ConvertsALongFileInSharesAsItWouldWhole) {
     ASSERT_TRUE(SameText(DecodeFileText(bytes, format, shares), expected));
   }
 }
+
+// The code is found on shares of a long file as on the whole: a sequence that
+// a line break cuts, continuation bytes after one and a lone multi-byte
+// character late in 7-bit text, wherever a share begins; a SO anywhere keeps
+// a file from being read whole.
+TEST(DecodeFileText, FindsTheCodeOfALongFileInSharesAsItWouldWhole) {
+  const std::string utf8Line = Hex("E3 81 82 09 E4 BA 9C 61 0A"),
+                    asciiLine = Hex("61 62 09 63 64 65 66 67 0A");
+  std::string utf8, ascii;
+  while (utf8.size() < 2'200'000) utf8 += utf8Line;
+  while (ascii.size() < 2'200'000) ascii += asciiLine;
+  const struct {
+    const std::string* text;
+    std::string line;
+  } cases[] = {
+      {&utf8, Hex("61 62 09 63 64 65 66 E3 0A")},   // a lead byte before the LF
+      {&utf8, Hex("61 62 09 63 64 65 E3 81 0A")},   // two bytes of three
+      {&utf8, Hex("81 82 09 63 64 65 66 67 0A")},   // continuations after the LF
+      {&utf8, Hex("61 62 09 63 64 65 66 67 0A")},   // ASCII among UTF-8
+      {&ascii, Hex("E3 81 82 09 63 64 65 66 0A")},  // one character in 7-bit text
+      {&ascii, Hex("A4 A2 09 63 64 65 66 67 0A")},  // EUC-JP in 7-bit text
+      {&ascii, Hex("1B 24 42 30 21 1B 28 42 0A")},  // JIS
+  };
+  FileFormat format;
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.line.size(), utf8Line.size());
+    for (const std::size_t k : LinesBeforeShares(c.text->size(), c.line.size())) {
+      SCOPED_TRACE(ToHex(c.line) + " at line " + std::to_string(k));
+      std::string bytes = *c.text;
+      bytes.replace(k * c.line.size(), c.line.size(), c.line);
+      CharTable table;
+      DecodeFileText(bytes, format, table);
+      // Bytes that read as either code load as EUC-JP.
+      const std::int32_t code = DetectFileCharCode(bytes);
+      EXPECT_EQ(format.charCode, code == ccEucOrSjis ? ccEuc : code);
+    }
+  }
+  CharTable table;
+  DecodeFileText(ascii, format, table);
+  EXPECT_EQ(format.charCode, ccAscii);
+
+  const std::string eucLine = Hex("A4 F3 09 B0 A1 41 42 43 0A");
+  std::string euc;
+  while (euc.size() < 2'200'000) euc += eucLine;
+  for (const std::size_t k : LinesBeforeShares(euc.size(), eucLine.size())) {
+    SCOPED_TRACE("SO at line " + std::to_string(k));
+    for (std::string* text : {&euc, &ascii}) {
+      std::string bytes = *text;
+      bytes[k * eucLine.size() + 5] = '\x0E';
+      bool whole = true;
+      DecodeFileText(bytes, format, table, &whole);
+      EXPECT_FALSE(whole);
+      bytes[k * eucLine.size() + 5] = 'A';
+      DecodeFileText(bytes, format, table, &whole);
+      EXPECT_TRUE(whole);
+    }
+  }
+}
