@@ -226,6 +226,34 @@ inline std::uint64_t LowMask64(const std::uint8_t* p) {
   return part(0) | part(1) << 16 | part(2) << 32 | part(3) << 48;
 }
 
+// The bytes of the 64 at p that make a run not plain (PlainRun): in single
+// those that one-byte mode does not read plain, in pair those above 0x7E
+// (the bytes of a run of pairs are at least 0x21). One pass over the window,
+// so that a walk tests each run with a few bit operations.
+struct PlainMasks {
+  std::uint64_t single = 0, pair = 0;
+};
+inline PlainMasks NotPlainMasks64(const std::uint8_t* p) {
+  PlainMasks masks;
+  for (int k = 0; k < 4; ++k) {
+    const sd::V v = sd::Load(p + 16 * k);
+    const sd::V above = _mm_cmpeq_epi8(_mm_max_epu8(v, sd::Splat(0x7F)), v);
+    const sd::V single = _mm_or_si128(_mm_or_si128(sd::InRange<0x20, 0x7E>(v), sd::Equal(v, 0x09)),
+                                      _mm_or_si128(sd::Equal(v, 0x0A), sd::Equal(v, 0x0D)));
+    masks.single |= static_cast<std::uint64_t>(sd::Mask(single) ^ 0xFFFF) << (16 * k);
+    masks.pair |= static_cast<std::uint64_t>(sd::Mask(above)) << (16 * k);
+  }
+  return masks;
+}
+
+// Whether none of the `length` bits of mask from at on is set; at + length
+// may reach the window's end.
+inline bool NoneIn(std::uint64_t mask, unsigned at, unsigned length) {
+  if (length == 0) return true;
+  const std::uint64_t bits = length >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << length) - 1;
+  return ((mask >> at) & bits) == 0;
+}
+
 // JisToSjis's two-byte mode from i, `left` bytes before the window's end, low
 // the bits of the bytes below 0x21 from i on: the pairs before the first of
 // them, then that byte as TwoByteStep reads it. A pair that the window's end
@@ -233,7 +261,8 @@ inline std::uint64_t LowMask64(const std::uint8_t* p) {
 // position.
 template <bool kWrite>
 inline std::size_t PairRun(const std::uint8_t* s, std::size_t n, std::size_t i, unsigned left,
-                           std::uint64_t low, std::uint8_t*& out, State& state) {
+                           std::uint64_t low, std::uint64_t notPlain, std::uint8_t*& out,
+                           State& state) {
   unsigned length = low ? static_cast<unsigned>(std::countr_zero(low)) : left;
   // A first byte whose second lies past the window and is not below 0x21.
   if (low == 0 && (length & 1) != 0 && s[i + length] >= 0x21) ++length;
@@ -241,7 +270,10 @@ inline std::size_t PairRun(const std::uint8_t* s, std::size_t n, std::size_t i, 
   if (kWrite) {
     for (unsigned k = 0; k < pairs; k += 16) sd::Store(out + k, SjisPairs(sd::Load(s + i + k)));
   } else if (state.plain) {
-    state.plain = PlainRun(s + i, pairs, state.mode());
+    // PlainRun of the pairs: notPlain has the window's bytes from i on; a
+    // pair that the window's end cuts has its second byte past them.
+    state.plain = pairs == 0 || (state.mode() == Mode::TwoByte && NoneIn(notPlain, 0, pairs) &&
+                                 (pairs <= left || s[i + left] <= 0x7E));
   }
   out += kWrite ? pairs : 0;
   i += pairs;
@@ -277,6 +309,7 @@ std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::
     const std::size_t base = i;
     const std::uint64_t controls = ControlMask64(s + base);
     const std::uint64_t lows = kPairs ? LowMask64(s + base) : 0;
+    const PlainMasks notPlain = !kWrite && state.plain ? NotPlainMasks64(s + base) : PlainMasks{};
     while (i < base + 64) {
       Mode mode = state.mode();
       if (mode == Mode::Supplementary) {
@@ -286,13 +319,16 @@ std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::
       if (!kPairs && mode == Mode::Kana) return i;
       const unsigned at = static_cast<unsigned>(i - base);
       if (kPairs && mode == Mode::TwoByte) {
-        i = PairRun<kWrite>(s, n, i, 64 - at, lows >> at, out, state);
+        i = PairRun<kWrite>(s, n, i, 64 - at, lows >> at, notPlain.pair >> at, out, state);
         continue;
       }
       std::uint64_t ahead = controls >> at;
       unsigned length = ahead ? static_cast<unsigned>(std::countr_zero(ahead)) : 64 - at;
       if (!kWrite) {
-        if (state.plain) state.plain = PlainRun(s + i, length, state.mode());
+        // PlainRun of a run of one-byte mode or of half-width katakana.
+        if (state.plain) {
+          state.plain = mode == Mode::OneByte ? NoneIn(notPlain.single, at, length) : length == 0;
+        }
       } else if (mode == Mode::TwoByte) {
         for (unsigned k = 0; k < length; k += 16) {
           const sd::V v = sd::Load(s + i + k);

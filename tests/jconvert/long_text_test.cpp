@@ -268,6 +268,87 @@ TEST(LongTexts, ATextThatEndsInOneByteModeReadsTheSameFollowed) {
   EXPECT_GT(checked, 1000);
 }
 
+// Lines as nkf writes them, with now and then a byte or a sequence that makes
+// the text not plain (or a first byte without its second): a walk's verdict
+// stands on every run and window, which text made of any bytes hardly tests.
+std::string NearlyPlainJis(std::mt19937& rng) {
+  static constexpr std::string_view kOdd[] = {"\x7F",
+                                              "\x80",
+                                              "\xFF",
+                                              "\x01",
+                                              "\x0E",
+                                              "\x0F",
+                                              "\x0E"
+                                              "1\x0F",
+                                              "\x1B(I1",
+                                              "\x1B$(D",
+                                              "\x1B$(Q",
+                                              "\x1B$",
+                                              "\x1B",
+                                              "\x1B(J",
+                                              "\x1B$@",
+                                              " ",
+                                              "\r",
+                                              "0",
+                                              "\x1B(B"};
+  std::uniform_int_distribution<int> lines(1, 12), pairs(0, 40), ascii(0x20, 0x7E), jis(0x21, 0x7E),
+      odd(0, 30 * static_cast<int>(std::size(kOdd)));
+  std::string text;
+  const auto maybeOdd = [&] {
+    const auto k = static_cast<std::size_t>(odd(rng));
+    if (k < std::size(kOdd)) text += kOdd[k];
+  };
+  for (int line = lines(rng); line > 0; --line) {
+    for (int k = pairs(rng) % 9; k > 0; --k) text.push_back(static_cast<char>(ascii(rng)));
+    text += '\t';
+    maybeOdd();
+    text += "\x1B$B";
+    for (int k = pairs(rng); k > 0; --k) {
+      text.push_back(static_cast<char>(jis(rng)));
+      maybeOdd();
+      text.push_back(static_cast<char>(jis(rng)));
+    }
+    maybeOdd();
+    text += "\x1B(B";
+    maybeOdd();
+    text += '\n';
+  }
+  return text;
+}
+
+// The walk's plain is the model's, in windows and in the last bytes, seen from
+// every offset.
+TEST(LongTexts, WalkFindsPlainTextAsTheModelDoes) {
+  std::mt19937 rng(20261224);
+  int plain = 0;
+  for (int round = 0; round < 4'000 && !HasFailure(); ++round) {
+    const std::string text = NearlyPlainJis(rng);
+    for (std::size_t from = 0; from < 4 && from < text.size(); ++from) {
+      const std::string_view t = std::string_view(text).substr(from);
+      bool walked = false;
+      JisEndsInOneByteMode(t, &walked);
+      const bool model = reference::JisPlain(t);
+      ASSERT_EQ(walked, model) << ToHex(std::string(t));
+      plain += model ? 1 : 0;
+    }
+  }
+  EXPECT_GT(plain, 1000);
+  // A byte above 0x7E in a long two-byte run, at every place of the windows:
+  // as a first or a second byte, in a pair that a window's end cuts too.
+  for (const char odd : {'\x7F', '\x80', '\xFF'}) {
+    for (std::size_t before = 0; before < 150 && !HasFailure(); ++before) {
+      std::string text = "a\t\x1B$B" + std::string(before, '\x30') + odd;
+      text += std::string(before % 2 == 0 ? 101 : 100, '\x30') + "\x1B(B\n" + std::string(100, 'b');
+      for (std::size_t from = 0; from < 3; ++from) {
+        const std::string_view t = std::string_view(text).substr(from);
+        bool walked = true;
+        JisEndsInOneByteMode(t, &walked);
+        EXPECT_FALSE(walked) << ToHex(std::string(t));
+      }
+    }
+  }
+}
+
 // 7-bit text with one special byte at every position of a long run: the
 // detector's wide steps must stop at it, and the binary pre-scan must see the
 // bytes of its first 512 and no more.

@@ -278,6 +278,27 @@ std::string JisToSjis(std::string_view bytes) {
   });
 }
 
+bool JisPlain(std::string_view bytes) {
+  bool plain = true;
+  const auto single = [](int b) {
+    return In(b, 0x20, 0x7E) || b == 0x09 || b == 0x0A || b == 0x0D;
+  };
+  FromJis(bytes, [&](const Text& t, std::size_t i, JisMode mode, std::string&) {
+    if (mode == kKana || mode == kSupplementary) plain = false;
+    if (mode != kTwoByte || t[i] < 0x21) {
+      plain = plain && single(t[i]);
+      return i + 1;
+    }
+    if (i + 1 >= t.n() || t[i + 1] < 0x21) {
+      plain = false;
+      return i + 1;
+    }
+    plain = plain && t[i] <= 0x7E && t[i + 1] <= 0x7E;
+    return i + 2;
+  });
+  return plain;
+}
+
 std::string EucToJis(std::string_view bytes) {
   return ToJis(bytes, [](const Text& t, std::size_t i, std::string& out) {
     if (t[i] != 0x8E) {

@@ -17,6 +17,12 @@ std::int32_t DetectCharCode(std::string_view text);
 bool ReadsWhole(std::string_view text, std::int32_t code);
 std::string JisToEuc(std::string_view text);
 std::string JisToSjis(std::string_view text);
+// Whether JIS text reads only what JisCarriesWhole takes for certain in the
+// Shift_JIS it makes (JisEndsInOneByteMode's plain): printable ASCII, TAB, LF
+// and CR in one-byte mode; pairs of 0x21-0x7E and those single bytes in
+// two-byte mode; no byte at all in half-width katakana or a supplementary
+// plane, and no first byte without its second.
+bool JisPlain(std::string_view text);
 std::string EucToJis(std::string_view text);
 std::string SjisToJis(std::string_view text);
 std::string SjisToJis(std::string_view text, JisAscii ascii, JisKana kana);
