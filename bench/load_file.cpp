@@ -38,8 +38,8 @@ long Faults() {
 // (the format found, the check's joins) are told apart by their place.
 struct Marks {
   static constexpr int kMost = 64;
-  Clock::time_point at[kMost];
-  long faults[kMost];
+  Clock::time_point at[kMost]{};
+  long faults[kMost]{};
   int count = 0;
   void mark() {
     if (count == kMost) return;
@@ -49,34 +49,38 @@ struct Marks {
 };
 
 int Stages(const char* path, int loads, Clock::time_point mainStart) {
-  std::printf("%-5s %6s %6s %7s %6s %6s %6s %6s %7s %7s\n", "load", "read", "detect",
-              "convert", "split", "sort", "check", "rest", "total", "faults");
+  std::printf("%-12s %6s %6s %7s %6s %6s %6s %6s %7s\n", "load", "read", "detect", "convert",
+              "split", "sort", "check", "rest", "total");
   for (int k = 0; k < loads; ++k) {
-    const Clock::time_point start = k == 0 ? mainStart : Clock::now();
-    const long faults = Faults();
     Marks marks;
+    marks.mark();
+    if (k == 0) marks.at[0] = mainStart;
     yomiku::platform::TextBuffer bytes = yomiku::platform::ReadWholeFile(path);
     marks.mark();
     const auto loaded = yomiku::dictionary::LoadDictionary(
         std::move(bytes), [&](std::string_view) { marks.mark(); }, [] {});
     marks.mark();
-    // read, 文字コード変換, the format, 完了, ソート中, ソート完了, チェック中 ... チェック完了
-    if (marks.count < 9 || loaded.entries.empty()) {
-      std::fprintf(stderr, "load_file: the load logged %d lines\n", marks.count);
+    // start, read, 文字コード変換, the format, 完了, ソート中, ソート完了, チェック中 ...
+    // チェック完了, end
+    const int n = marks.count;
+    if (n < 10 || loaded.entries.empty()) {
+      std::fprintf(stderr, "load_file: the load logged %d lines\n", n - 3);
       return 1;
     }
-    const auto& at = marks.at;
-    const int checked = marks.count - 2;
-    const double stages[] = {Ms(start, at[0]), Ms(at[0], at[1]), Ms(at[1], at[2]),
-                             Ms(at[2], at[3]),  Ms(at[4], at[5]), Ms(at[6], at[checked])};
-    const double total = Ms(start, at[marks.count - 1]);
-    double rest = total;
-    std::printf("%-5d", k + 1);
-    for (const double ms : stages) {
-      std::printf(" %6.2f", ms);
-      rest -= ms;
-    }
-    std::printf(" %6.2f %7.2f %7ld\n", rest, total, marks.faults[marks.count - 1] - faults);
+    const std::pair<int, int> stages[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {5, 6}, {7, n - 2}};
+    const auto row = [&](const char* what, int prec, const auto& of) {
+      std::printf("%-5d %-6s", k + 1, what);
+      double rest = of(0, n - 1);
+      for (const auto& [from, to] : stages) {
+        std::printf(" %6.*f", prec, of(from, to));
+        rest -= of(from, to);
+      }
+      std::printf(" %6.*f %7.*f\n", prec, rest, prec, of(0, n - 1));
+    };
+    row("ms", 2, [&](int from, int to) { return Ms(marks.at[from], marks.at[to]); });
+    row("faults", 0, [&](int from, int to) {
+      return static_cast<double>(marks.faults[to] - marks.faults[from]);
+    });
   }
   return 0;
 }

@@ -51,7 +51,12 @@ void Relax() {
 #endif
 }
 
-// Whether ready() came true within kWatch.
+// Whether ready() came true within kWatch. Between looks the watcher lets
+// any other thread waiting for its core run: the scheduler starts a new
+// thread on its creator's core and leaves some of the pool's threads
+// sharing one, and a watcher that kept its core for the whole watch held the
+// caller or a share off it for a millisecond at every job's end (a fresh
+// process's load of the real dictionary took 10.6 ms instead of 8.0).
 template <typename Ready>
 bool Watch(const Ready& ready) {
   const Clock::time_point start = Clock::now();
@@ -61,6 +66,7 @@ bool Watch(const Ready& ready) {
       Relax();
     }
     if (Clock::now() - start >= kWatch) return ready();
+    std::this_thread::yield();
   }
 }
 
