@@ -1,31 +1,13 @@
-// Work split over the machine's cores: how many threads a job is worth, and
-// running its shares on them.
+// The dictionary's work runs on the program's one set of threads, which the
+// file read shares (platform/on_threads.h).
 #pragma once
 
-#include <cstddef>
+#include "platform/on_threads.h"
 
 namespace yomiku::dictionary {
 
-// Threads for count items when each thread should have at least perThread of
-// them: at least 1, at most one for each core and at most eight.
-unsigned WorkThreads(std::size_t count, std::size_t perThread);
-
-// Runs share(context, t) for t in [0, count): see OnThreads.
-void RunShares(unsigned count, void (*share)(const void* context, unsigned t), const void* context);
-
-// Runs work(t) for t in [0, count), the caller's thread among those that run
-// them, and returns once all have ended. The threads are started on the first
-// job and wait between jobs: starting threads costs a short job more than it
-// saves. No share may wait for another, since the caller may run them all
-// itself (when work itself asks for threads, or when the threads are slow to
-// come). A job that comes while another thread's job has the threads gets
-// threads of its own. Of the shares that throw, the first share's exception is
-// rethrown once every share has ended.
-template <typename Work>
-void OnThreads(unsigned count, const Work& work) {
-  RunShares(
-      count, [](const void* context, unsigned t) { (*static_cast<const Work*>(context))(t); },
-      &work);
-}
+using platform::OnThreads;
+using platform::RunShares;
+using platform::WorkThreads;
 
 }  // namespace yomiku::dictionary

@@ -1,7 +1,6 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,8 @@
 
 #include "jconvert/sjis_literal.h"
 #include "platform/errors.h"
+#include "platform/large_buffer.h"
+#include "platform/on_threads.h"
 #include "platform/sjis_text.h"
 
 namespace yomiku::platform {
@@ -28,12 +29,13 @@ std::string PathForMessage(const std::filesystem::path& path) {
 
 namespace {
 
-// Shares of a large read, each on a thread of its own: the copy out of the
-// kernel's cache and the faults of the fresh memory it lands in then run on
-// several cores. Four measured best; a share of less than 4 MiB costs more to
-// start than it saves.
+// Shares of a large read, on the program's threads (OnThreads): the copy out
+// of the kernel's cache and the faults of the fresh memory it lands in then
+// run on several cores, and a fresh process has its threads up for the load
+// that follows. Each share is whole huge pages, so that no page is faulted by
+// two threads. Four measured best.
 constexpr unsigned kReadThreads = 4;
-constexpr std::size_t kBytesPerReadThread = std::size_t{4} << 20;
+constexpr std::size_t kBytesPerReadThread = kHugePageBytes;
 
 struct Share {
   std::size_t begin = 0;
@@ -56,58 +58,26 @@ void ReadShare(int fd, char* data, Share& share) {
   }
 }
 
-struct ShareJob {
-  int fd = -1;
-  char* data = nullptr;
-  Share share;
-};
-
-void* RunShare(void* job) {
-  auto* j = static_cast<ShareJob*>(job);
-  ReadShare(j->fd, j->data, j->share);
-  return nullptr;
-}
-
 // Reads [0, size) into data; returns how many bytes from the start were read
 // without a gap (fewer when the file shrank meanwhile), or -1 when a read
 // failed.
 std::ptrdiff_t ReadShares(int fd, char* data, std::size_t size) {
-  const auto threads =
-      static_cast<unsigned>(std::clamp<std::size_t>(size / kBytesPerReadThread, 1, kReadThreads));
-  std::array<ShareJob, kReadThreads> jobs;
-  // Shares of whole huge pages, so that no page is faulted by two threads.
-  constexpr std::size_t kPage = std::size_t{2} << 20;
-  const std::size_t step = (size / threads + kPage - 1) & ~(kPage - 1);
+  // One share for each huge page the block has, the last one maybe short.
+  const unsigned threads = std::min(WorkThreads(size / kBytesPerReadThread + 1, 1), kReadThreads);
+  std::array<Share, kReadThreads> shares;
+  const std::size_t step = (size / threads + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
   for (unsigned t = 0; t < threads; ++t) {
-    jobs[t].fd = fd;
-    jobs[t].data = data;
-    jobs[t].share.begin = std::min(size, step * t);
-    jobs[t].share.end = t + 1 == threads ? size : std::min(size, step * (t + 1));
+    shares[t].begin = std::min(size, step * t);
+    shares[t].end = t + 1 == threads ? size : std::min(size, step * (t + 1));
   }
-  // Plain POSIX threads: a std::thread frees its start state on the new
-  // thread, whose first free makes glibc map an arena for it, and that
-  // mapping holds up every other thread's page faults for milliseconds.
-  std::array<pthread_t, kReadThreads> ids{};
-  std::array<bool, kReadThreads> started{};
-  for (unsigned t = 1; t < threads; ++t) {
-    started[t] = ::pthread_create(&ids[t], nullptr, RunShare, &jobs[t]) == 0;
-  }
-  RunShare(&jobs[0]);
-  for (unsigned t = 1; t < threads; ++t) {
-    if (started[t]) {
-      ::pthread_join(ids[t], nullptr);
-    } else {
-      RunShare(&jobs[t]);  // the system refused the thread
-    }
-  }
+  OnThreads(threads, [&](unsigned t) { ReadShare(fd, data, shares[t]); });
   for (unsigned t = 0; t < threads; ++t) {
-    if (jobs[t].share.error != 0) return -1;
+    if (shares[t].error != 0) return -1;
   }
   std::size_t read = 0;
   for (unsigned t = 0; t < threads; ++t) {
-    const Share& share = jobs[t].share;
-    read = share.begin + share.done;
-    if (read < share.end) break;
+    read = shares[t].begin + shares[t].done;
+    if (read < shares[t].end) break;
   }
   return static_cast<std::ptrdiff_t>(read);
 }

@@ -98,8 +98,10 @@ TEST(FileIo, ReadsEveryByte) {
   for (std::size_t i = 0; i < large.size(); ++i) {
     large[i] = static_cast<char>(i * 7 + (i >> 12) + (i >> 20));
   }
+  // Three shares, the last of one byte.
+  std::string three = large.substr(0, (std::size_t{4} << 20) + 1);
   std::string empty;
-  for (const std::string* bytes : {&small, &large, &empty}) {
+  for (const std::string* bytes : {&small, &three, &large, &empty}) {
     SCOPED_TRACE(bytes->size());
     std::ofstream(name, std::ios::binary | std::ios::trunc)
         .write(bytes->data(), static_cast<std::streamsize>(bytes->size()));

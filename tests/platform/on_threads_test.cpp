@@ -1,7 +1,7 @@
 // The shares of a job on the threads that wait between jobs: each share runs
 // once and is done when the call returns, however jobs follow one another,
 // nest, come from several threads at once, throw, or come after a fork.
-#include "dictionary/on_threads.h"
+#include "platform/on_threads.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace yomiku::dictionary {
+namespace yomiku::platform {
 namespace {
 
 // Runs a job of count shares and whether each ran exactly once; the counts
@@ -98,4 +98,4 @@ TEST(OnThreads, RunsInAChildAfterAFork) {
 }
 
 }  // namespace
-}  // namespace yomiku::dictionary
+}  // namespace yomiku::platform

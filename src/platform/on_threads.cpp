@@ -1,4 +1,4 @@
-#include "dictionary/on_threads.h"
+#include "platform/on_threads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace yomiku::dictionary {
+namespace yomiku::platform {
 
 namespace {
 
@@ -272,4 +272,4 @@ void RunShares(unsigned count, Share share, const void* context) {
   }
 }
 
-}  // namespace yomiku::dictionary
+}  // namespace yomiku::platform
