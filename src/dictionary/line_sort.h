@@ -2,12 +2,16 @@
 // on as many of the machine's cores as the list is large enough to use.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/large_buffer.h"
 
 namespace yomiku::dictionary {
 
@@ -19,6 +23,9 @@ struct LineSpan {
 // Leaves the elements that a table is made or grown with as they come (a
 // LineSpan has no value then): a table of lines is filled right after it is
 // made, on several threads, and zeroing it first would write it twice, on one.
+// A large table is placed in huge pages (platform::AllocateLarge): the ten-fold
+// dictionary's table of 13 MB took 3,190 page faults in 4 KiB pages, each
+// costing more than writing the page.
 template <typename T>
 struct FillLaterAllocator : std::allocator<T> {
   template <typename U>
@@ -28,6 +35,14 @@ struct FillLaterAllocator : std::allocator<T> {
   FillLaterAllocator() = default;
   template <typename U>
   FillLaterAllocator(const FillLaterAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
+    return reinterpret_cast<T*>(platform::AllocateLarge(n * sizeof(T)).data);
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    platform::FreeLarge(reinterpret_cast<char*>(p), n * sizeof(T));
+  }
   template <typename U>
   void construct(U* at) noexcept {
     ::new (static_cast<void*>(at)) U;

@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <limits>
+#include <new>
 
 namespace yomiku::platform {
 
@@ -18,6 +20,25 @@ std::string LargeBuffer(std::size_t capacity) {
   buffer.reserve(capacity);
   AdviseHugePages(buffer.data(), buffer.capacity());
   return buffer;
+}
+
+LargeBlock AllocateLarge(std::size_t size) {
+  constexpr std::size_t kHuge = kHugePageBytes;
+  if (size < kHuge) return {static_cast<char*>(::operator new(size)), size};
+  if (size > std::numeric_limits<std::size_t>::max() - kHuge) throw std::bad_alloc();
+  const std::size_t whole = (size + kHuge - 1) & ~(kHuge - 1);
+  const std::size_t capacity = whole - size <= size / 4 ? whole : size;
+  auto* data = static_cast<char*>(::operator new (capacity, std::align_val_t{kHuge}));
+  AdviseHugePages(data, capacity);
+  return {data, capacity};
+}
+
+void FreeLarge(char* data, std::size_t size) noexcept {
+  if (size < kHugePageBytes) {
+    ::operator delete(data);
+  } else {
+    ::operator delete (data, std::align_val_t{kHugePageBytes});
+  }
 }
 
 }  // namespace yomiku::platform

@@ -1,5 +1,5 @@
 // Memory for a large text about to be written once from start to end (a
-// file's bytes, a conversion's result).
+// file's bytes, a conversion's result) or a large table about to be filled.
 #pragma once
 
 #include <cstddef>
@@ -20,5 +20,17 @@ void AdviseHugePages(char* data, std::size_t size);
 // An empty string with room for `capacity` bytes, advised so. Throws
 // std::bad_alloc or std::length_error as reserve does.
 std::string LargeBuffer(std::size_t capacity);
+
+// A block of at least `size` bytes whose values are unspecified, and how many
+// it has. From kHugePageBytes on it is aligned to the huge pages and advised
+// for them, and made whole huge pages when that adds at most a quarter: the
+// last page is faulted whole anyway. Throws std::bad_alloc.
+struct LargeBlock {
+  char* data = nullptr;
+  std::size_t capacity = 0;
+};
+LargeBlock AllocateLarge(std::size_t size);
+// Gives back a block of AllocateLarge(size), size as asked for.
+void FreeLarge(char* data, std::size_t size) noexcept;
 
 }  // namespace yomiku::platform

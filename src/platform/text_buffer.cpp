@@ -10,33 +10,16 @@
 
 namespace yomiku::platform {
 
-namespace {
-
-constexpr std::size_t kHugePage = kHugePageBytes;
-// From here on a block is worth huge pages: a read into fresh 4 KiB pages
-// faults in the kernel for each, and a fresh process read the real
-// dictionary (3.5 MB) in 5.5-6.2 ms that way, in 2.4-3.0 ms with huge pages.
-constexpr std::size_t kHugeFrom = std::size_t{2} << 20;
-
-}  // namespace
-
 TextBuffer TextBuffer::Uninitialized(std::size_t size) {
   TextBuffer buffer;
   if (size == 0) return buffer;
-  if (size >= kHugeFrom) {
-    if (size > std::numeric_limits<std::size_t>::max() - kHugePage) throw std::bad_alloc();
-    // Whole huge pages, the last one is faulted whole anyway; unless that
-    // would add more than a quarter, when the tail has small pages.
-    const std::size_t whole = (size + kHugePage - 1) & ~(kHugePage - 1);
-    const std::size_t capacity = whole - size <= size / 4 ? whole : size;
-    buffer.block_ = static_cast<char*>(::operator new (capacity, std::align_val_t{kHugePage}));
-    buffer.capacity_ = capacity;
-    buffer.huge_ = true;
-    AdviseHugePages(buffer.block_, capacity);
-  } else {
-    buffer.block_ = static_cast<char*>(::operator new(size));
-    buffer.capacity_ = size;
-  }
+  // A read into fresh 4 KiB pages faults in the kernel for each: a fresh
+  // process read the real dictionary (3.5 MB) in 5.5-6.2 ms that way, in
+  // 2.4-3.0 ms with huge pages.
+  const LargeBlock block = AllocateLarge(size);
+  buffer.block_ = block.data;
+  buffer.capacity_ = block.capacity;
+  buffer.asked_ = size;
   buffer.size_ = size;
   return buffer;
 }
@@ -46,7 +29,7 @@ TextBuffer::TextBuffer(TextBuffer&& other) noexcept
       block_(other.block_),
       size_(other.size_),
       capacity_(other.capacity_),
-      huge_(other.huge_) {
+      asked_(other.asked_) {
   other.string_.clear();
   other.block_ = nullptr;
   other.size_ = other.capacity_ = 0;
@@ -60,7 +43,7 @@ TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
     block_ = other.block_;
     size_ = other.size_;
     capacity_ = other.capacity_;
-    huge_ = other.huge_;
+    asked_ = other.asked_;
     other.block_ = nullptr;
     other.size_ = other.capacity_ = 0;
   }
@@ -74,14 +57,9 @@ TextBuffer& TextBuffer::operator=(const TextBuffer& other) {
 
 void TextBuffer::freeBlock() {
   if (block_ == nullptr) return;
-  if (huge_) {
-    ::operator delete (block_, std::align_val_t{kHugePage});
-  } else {
-    ::operator delete(block_);
-  }
+  FreeLarge(block_, asked_);
   block_ = nullptr;
-  size_ = capacity_ = 0;
-  huge_ = false;
+  size_ = capacity_ = asked_ = 0;
 }
 
 void TextBuffer::shrinkTo(std::size_t size) {

@@ -60,7 +60,7 @@ class TextBuffer {
   char* block_ = nullptr;  // when set, the bytes are here and string_ is empty
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
-  bool huge_ = false;  // the block was allocated with the huge pages' alignment
+  std::size_t asked_ = 0;  // what the block was allocated for (AllocateLarge)
 };
 
 }  // namespace yomiku::platform

@@ -1,7 +1,11 @@
 #include "platform/text_buffer.h"
 
+#include "platform/large_buffer.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -54,6 +58,32 @@ TEST(TextBuffer, StringIsTakenOverAsItIs) {
   empty.append("");
   EXPECT_TRUE(empty.empty());
   EXPECT_EQ(std::move(empty).takeString(), "");
+}
+
+// Below a huge page a block is what was asked for; from one on it starts on
+// a huge page's edge and ends on one unless that would add more than a
+// quarter. Every byte of the capacity is written and the block given back
+// by its asked size, which a sanitizer build checks.
+TEST(LargeBlock, HugePagesOnlyWhereTheyAddLittle) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const struct {
+    std::size_t size, capacity;
+  } cases[] = {{1, 1},
+               {2 * kMiB - 1, 2 * kMiB - 1},
+               {2 * kMiB, 2 * kMiB},
+               {2 * kMiB + 1, 2 * kMiB + 1},  // a second page would add nearly all of one
+               {7 * kMiB + 1, 8 * kMiB},
+               {13 * kMiB, 14 * kMiB}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const LargeBlock block = AllocateLarge(c.size);
+    EXPECT_EQ(block.capacity, c.capacity);
+    if (c.size >= kHugePageBytes) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.data) % kHugePageBytes, 0u);
+    }
+    std::memset(block.data, 0x5A, block.capacity);
+    FreeLarge(block.data, c.size);
+  }
 }
 
 }  // namespace
