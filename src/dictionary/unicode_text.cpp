@@ -16,6 +16,7 @@
 
 #include "jconvert/jconvert.h"
 #include "jconvert/unicode.h"
+#include "platform/large_buffer.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -1006,11 +1007,13 @@ std::size_t SjisToUtf8ModelPart(const SjisToUtf8Out& cx, Bytes s, std::size_t n,
 }
 
 #if defined(__SSE2__)
-// For the fast loop, by the character's first byte and the byte after it
-// (first << 8 | next), the byte after counting only where the first begins a
-// pair: the UTF-8 bytes in the low three bytes, first byte lowest, and their
-// count in the top byte; 0 where SjisToUtf8Unit decides. With a table, every
-// code the table may give out or set to its second form is 0 too.
+// For the fast loop, by the character's first byte and the byte after it as
+// a little-endian load reads them (first | next << 8), the byte after
+// counting only where the first begins a pair: the UTF-8 bytes in the low
+// three bytes, first byte lowest, and their count in the top byte; 0 where
+// SjisToUtf8Unit decides, a first byte followed by no second byte included.
+// With a table, every code the table may give out or set to its second form
+// is 0 too.
 std::vector<std::uint32_t> MakeUtf8Of(bool withTable) {
   std::vector<std::uint32_t> t(0x10000);
   const auto pack = [](char32_t c) {
@@ -1023,8 +1026,8 @@ std::vector<std::uint32_t> MakeUtf8Of(bool withTable) {
     return packed;
   };
   for (unsigned next = 0; next < 0x100; ++next) {
-    for (unsigned b = 0; b < 0x80; ++b) t[b << 8 | next] = pack(b);
-    for (unsigned b = 0xA1; b <= 0xDF; ++b) t[b << 8 | next] = pack(0xFF61 + (b - 0xA1));
+    for (unsigned b = 0; b < 0x80; ++b) t[next << 8 | b] = pack(b);
+    for (unsigned b = 0xA1; b <= 0xDF; ++b) t[next << 8 | b] = pack(0xFF61 + (b - 0xA1));
   }
   for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
     const int index = jc::detail::SjisLeadIndex(static_cast<std::uint8_t>(lead));
@@ -1034,7 +1037,8 @@ std::vector<std::uint32_t> MakeUtf8Of(bool withTable) {
       if (!jconvert::IsSjisTrailByte(static_cast<std::uint8_t>(trail))) continue;
       // A table may also set a doubly mapped code to the other form.
       if (withTable && (CharTable::isFreeCode(code) || DoubleIndex(code) >= 0)) continue;
-      t[code] = jc::detail::kSjisToUtf8[static_cast<std::size_t>(index) * 192 + trail - 0x40];
+      t[trail << 8 | lead] =
+          jc::detail::kSjisToUtf8[static_cast<std::size_t>(index) * 192 + trail - 0x40];
     }
   }
   return t;
@@ -1062,21 +1066,43 @@ constexpr std::uint64_t RunLeads64(std::uint64_t run) {
 }
 
 // The characters of a 64-byte window at w (starts: their first bytes) at
-// o[at], each one table load by its two bytes and one four-byte store, until
-// one needs the model's step. A function of its own, with few values live, so
-// that the compiler keeps them all in registers.
+// o[at], each one two-byte load, one table load and one four-byte store,
+// until one needs the model's step. A function of its own, with few values
+// live, so that the compiler keeps them all in registers.
 [[gnu::always_inline]] inline WindowStop SjisWindowLoop(Bytes w, std::uint64_t starts,
                                                         const std::uint32_t* utf8Of,
                                                         std::uint8_t* o, std::size_t at) {
+  // Two characters a step. When the window has one left, the second is the
+  // one at w[64], read (the window has two bytes after it), stored past the
+  // end and its count taken back after the loop.
+  std::uint64_t rest = 1;
+  std::uint32_t second = 0;
   while (starts != 0) {
-    const unsigned k = static_cast<unsigned>(std::countr_zero(starts));
-    const std::uint32_t packed = utf8Of[static_cast<std::uint32_t>(w[k]) << 8 | w[k + 1]];
-    if (packed == 0) [[unlikely]]
+    const auto k1 = static_cast<unsigned>(std::countr_zero(starts));
+    rest = starts & (starts - 1);
+    const auto k2 = static_cast<unsigned>(std::countr_zero(rest));
+    std::uint16_t pair1, pair2;
+    std::memcpy(&pair1, w + k1, 2);
+    std::memcpy(&pair2, w + k2, 2);
+    const std::uint32_t packed1 = utf8Of[pair1];
+    const std::uint32_t packed2 = utf8Of[pair2];
+    if (packed1 == 0) [[unlikely]] {
+      rest = 1;
       break;
-    std::memcpy(o + at, &packed, 4);
-    at += packed >> 24;
-    starts &= starts - 1;
+    }
+    std::memcpy(o + at, &packed1, 4);
+    at += packed1 >> 24;
+    if (packed2 == 0) [[unlikely]] {
+      starts = rest;
+      rest = 1;
+      break;
+    }
+    std::memcpy(o + at, &packed2, 4);
+    second = packed2 >> 24;
+    at += second;
+    starts = rest & (rest - 1);
   }
+  if (rest == 0) at -= second;
   return {starts, at};
 }
 
@@ -1096,6 +1122,37 @@ constexpr std::uint64_t RunLeads64(std::uint64_t run) {
 #else
 constexpr auto SjisWindowToUtf8Bmi = SjisWindowToUtf8Plain;
 #endif
+
+// Where SjisWindowsAvx2 stopped, and why.
+struct SjisWindowsRun {
+  enum Stop { kEnd, kSpecial } stop;
+  std::size_t i, at;
+  std::uint64_t starts;  // kSpecial: the characters left, the first the one that stopped
+  std::uint64_t leads;   // kSpecial: the window's first bytes of pairs
+  std::size_t next;      // kSpecial: where the next window begins
+};
+
+// The characters of the window at s + i from the first of starts on, after
+// the loop stopped at it: that one by the model's step, the rest by the
+// loop, until the window is done. A first byte the model reads alone (its
+// second byte is no second byte) leaves the window's pairs out of step with
+// the text, so the window ends there. Returns the next i: next when the
+// window is done.
+std::size_t SjisWindowRest(const SjisToUtf8Out& cx, Bytes s, std::size_t n, std::size_t i,
+                           std::uint64_t starts, std::uint64_t leads, std::size_t next,
+                           const std::uint32_t* utf8Of, std::uint8_t* o, std::size_t& at) {
+  const auto windowLoop = HasBmi() ? SjisWindowToUtf8Bmi : SjisWindowToUtf8Plain;
+  while (true) {
+    const auto k = static_cast<unsigned>(std::countr_zero(starts));
+    const std::size_t after = SjisToUtf8Unit(cx, s, n, i + k, o, at);
+    if (after != i + k + 1 + ((leads >> k) & 1)) return after;
+    starts &= starts - 1;
+    const WindowStop stop = windowLoop(s + i, starts, utf8Of, o, at);
+    at = stop.at;
+    starts = stop.starts;
+    if (starts == 0) return next;
+  }
+}
 #endif  // __SSE2__
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -1112,20 +1169,17 @@ template <std::uint8_t lo, std::uint8_t hi>
   return _mm256_or_si256(BytesIn256<0x81, 0x9F>(v), BytesIn256<0xE0, 0xFC>(v));
 }
 
-[[gnu::target("avx2")]] inline __m256i SjisTrailClass(__m256i v) {
-  return _mm256_andnot_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(0x7F)),
-                             BytesIn256<0x40, 0xFC>(v));
-}
-
 // The windows of Shift_JIS from i on, as the SSE2 loop of SjisToUtf8FastPart
 // converts them, in one function compiled for AVX2 and BMI1. Stops at the end
-// of the part or the text (kEnd), at a character the model's step converts
-// (kSpecial, the window's characters left in starts, the next window at
-// next), and before a window where a first byte lacks its second (kOther).
-[[gnu::target("avx2,bmi")]] WindowsRun SjisWindowsAvx2(Bytes s, std::size_t n, std::size_t i,
-                                                       std::size_t end, const std::uint32_t* utf8Of,
-                                                       std::uint8_t* o, std::size_t at) {
-  while (i < end && i + 65 <= n) {
+// of the part or the text (kEnd), and at a character the model's step
+// converts (kSpecial, the window's characters left in starts, the next
+// window at next). A first byte without its second byte is such a
+// character: the table has none for the two.
+[[gnu::target("avx2,bmi")]] SjisWindowsRun SjisWindowsAvx2(Bytes s, std::size_t n, std::size_t i,
+                                                           std::size_t end,
+                                                           const std::uint32_t* utf8Of,
+                                                           std::uint8_t* o, std::size_t at) {
+  while (i < end && i + 66 <= n) {
     const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
     const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 32));
     if ((Bits32(x0) | Bits32(x1)) == 0) {
@@ -1137,17 +1191,15 @@ template <std::uint8_t lo, std::uint8_t hi>
     }
     const std::uint64_t leads =
         RunLeads64(Bits32(SjisLeadClass(x0)) | Bits32(SjisLeadClass(x1)) << 32);
-    const std::uint64_t trails = Bits32(SjisTrailClass(x0)) | Bits32(SjisTrailClass(x1)) << 32;
     const std::uint64_t lastLead = leads >> 63;
-    if (((leads << 1) & ~trails) != 0 || (lastLead != 0 && !jconvert::IsSjisTrailByte(s[i + 64]))) {
-      return {WindowsRun::kOther, i, at, 0, 0};
-    }
     const WindowStop stop = SjisWindowLoop(s + i, ~(leads << 1), utf8Of, o, at);
     at = stop.at;
-    if (stop.starts != 0) return {WindowsRun::kSpecial, i, at, stop.starts, i + 64 + lastLead};
+    if (stop.starts != 0) {
+      return {SjisWindowsRun::kSpecial, i, at, stop.starts, leads, i + 64 + lastLead};
+    }
     i += 64 + lastLead;
   }
-  return {WindowsRun::kEnd, i, at, 0, 0};
+  return {SjisWindowsRun::kEnd, i, at, 0, 0, 0};
 }
 #endif
 
@@ -1156,8 +1208,9 @@ template <std::uint8_t lo, std::uint8_t hi>
 // four bytes at a time: a window of ASCII is copied; in any other the first
 // bytes of pairs are found from the runs of possible first bytes, and each
 // character is one table load and one store, with no branch on its kind. A
-// window where a first byte lacks its second, and the last bytes of the text,
-// go by the model's step. Returns the next i.
+// character the table leaves to the model (a first byte that lacks its
+// second among them) and the last bytes of the text go by the model's step.
+// Returns the next i.
 std::size_t SjisToUtf8FastPart(const SjisToUtf8Out& cx, Bytes s, std::size_t n, std::size_t i,
                                std::size_t end, std::uint8_t* o, std::size_t& atRef) {
   std::size_t at = atRef;
@@ -1177,31 +1230,17 @@ std::size_t SjisToUtf8FastPart(const SjisToUtf8Out& cx, Bytes s, std::size_t n, 
     const auto leadClass = [](__m128i v) {
       return _mm_or_si128(BytesIn<0x81, 0x9F>(v), BytesIn<0xE0, 0xFC>(v));
     };
-    const auto trailClass = [](__m128i v) {
-      return _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)), BytesIn<0x40, 0xFC>(v));
-    };
-    // A window reads 64 bytes and the second byte of a pair begun in its last.
-    while (i < end && i + 65 <= n) {
+    // A window reads 64 bytes and the two after them (the second byte of a
+    // pair begun in its last, and what the loop reads past its end).
+    while (i < end && i + 66 <= n) {
 #if defined(__GNUC__) && defined(__x86_64__)
       if (HasAvx2() && HasBmi()) {
-        const WindowsRun run = SjisWindowsAvx2(s, n, i, end, utf8Of, o, at);
+        const SjisWindowsRun run = SjisWindowsAvx2(s, n, i, end, utf8Of, o, at);
         i = run.i;
         at = run.at;
-        if (run.stop == WindowsRun::kEnd) break;
-        if (run.stop == WindowsRun::kSpecial) {
-          std::uint64_t starts = run.starts;
-          while (true) {
-            // The character that stopped the loop, by the model's step.
-            SjisToUtf8Unit(cx, s, n, i + static_cast<std::size_t>(std::countr_zero(starts)), o, at);
-            starts &= starts - 1;
-            const WindowStop stop = windowLoop(s + i, starts, utf8Of, o, at);
-            at = stop.at;
-            starts = stop.starts;
-            if (starts == 0) break;
-          }
-          i = run.next;
-          continue;
-        }
+        if (run.stop == SjisWindowsRun::kEnd) break;
+        i = SjisWindowRest(cx, s, n, i, run.starts, run.leads, run.next, utf8Of, o, at);
+        continue;
       }
 #endif
       const __m128i a = load16(s + i), b = load16(s + i + 16), c = load16(s + i + 32),
@@ -1218,28 +1257,11 @@ std::size_t SjisToUtf8FastPart(const SjisToUtf8Out& cx, Bytes s, std::size_t n, 
       }
       const std::uint64_t leads =
           RunLeads64(mask64(leadClass(a), leadClass(b), leadClass(c), leadClass(d)));
-      const std::uint64_t trails =
-          mask64(trailClass(a), trailClass(b), trailClass(c), trailClass(d));
-      const std::uint64_t lastLead = leads >> 63;
-      if (((leads << 1) & ~trails) != 0 ||
-          (lastLead != 0 && !jconvert::IsSjisTrailByte(s[i + 64]))) {
-        const std::size_t stop = i + 64;
-        std::size_t written = at;
-        while (i < stop) i = SjisToUtf8Unit(cx, s, n, i, o, written);
-        at = written;
-        continue;
-      }
-      std::uint64_t starts = ~(leads << 1);
-      while (true) {
-        const WindowStop stop = windowLoop(s + i, starts, utf8Of, o, at);
-        at = stop.at;
-        starts = stop.starts;
-        if (starts == 0) break;
-        // The character that left the loop, by the model's step.
-        SjisToUtf8Unit(cx, s, n, i + static_cast<std::size_t>(std::countr_zero(starts)), o, at);
-        starts &= starts - 1;
-      }
-      i += 64 + lastLead;
+      const std::size_t next = i + 64 + (leads >> 63);
+      const WindowStop stop = windowLoop(s + i, ~(leads << 1), utf8Of, o, at);
+      at = stop.at;
+      i = stop.starts == 0 ? next
+                           : SjisWindowRest(cx, s, n, i, stop.starts, leads, next, utf8Of, o, at);
     }
   }
 #endif
@@ -1278,6 +1300,13 @@ EncodedText SjisToUtf8(std::string_view sjis, const CharTable& table, Utf8For us
 // A part at a time: a part makes room for three bytes for each of its own
 // (a half-width katakana becomes three) and the slack of the block stores.
 EncodedText SjisToUtf8Text(std::string_view sjis, const CharTable& table, Utf8For use) {
+  // A whole file's text goes to fresh memory, whose first write costs a page
+  // fault for every 4 KiB, as long as the conversion itself: huge pages make
+  // it one for every 512. Lines and the save's pieces stay in the heap.
+  const std::size_t room = SjisToUtf8Room(sjis.size());
+  if (room >= 2 * platform::kHugePageBytes) {
+    return SjisToUtf8(sjis, table, use, true, platform::LargeBuffer(room));
+  }
   return SjisToUtf8(sjis, table, use, true);
 }
 

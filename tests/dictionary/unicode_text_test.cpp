@@ -275,6 +275,30 @@ TEST(SjisToUtf8Text, FastConversionMatchesTheModel) {
     }
     texts.push_back(text);
   }
+  // The fast loop reads a 64-byte window and the two bytes after it, and a
+  // first byte without its second puts the window's pairs out of step with
+  // the text: each fragment at each place of a window and of the text's last
+  // bytes, among kana pairs and tabs, the pairs before it in either step.
+  const std::string_view fragments[] = {
+      "82",           // a first byte alone at the end, or before a tab
+      "82 7F 82 A0",  // a first byte before 7F, then one before a pair's first
+      "88 0A",        // before a line break
+      "81 60 81 5C",  // doubly mapped codes, which a table may set
+      "F0 40 85 40",  // a user-defined code, a code with no character
+      "B1 DF 80 A0",  // half-width katakana, bytes that begin nothing
+      "00 FF FD",     // a NUL, bytes that begin nothing
+      "83 9F 81 7E",  // Greek and the multiplication sign: two bytes in UTF-8
+  };
+  for (const std::string_view fragment : fragments) {
+    for (std::size_t at = 0; at <= 140; ++at) {
+      std::string text(at % 2, '\t');
+      for (std::size_t k = 0; k < at / 2; ++k) text += Hex(k % 5 == 4 ? "09 82" : "82 A9");
+      text += Hex(fragment);
+      texts.push_back(text);
+      for (std::size_t k = 0; k < 40; ++k) text += Hex(k % 7 == 6 ? "0A" : "88 9F");
+      texts.push_back(text);
+    }
+  }
   for (const std::string& sjis : texts) {
     SCOPED_TRACE(ToHex(sjis.substr(0, 120)));
     const CharTable none;
