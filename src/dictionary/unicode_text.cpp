@@ -1169,6 +1169,20 @@ template <std::uint8_t lo, std::uint8_t hi>
   return _mm256_or_si256(BytesIn256<0x81, 0x9F>(v), BytesIn256<0xE0, 0xFC>(v));
 }
 
+// The first bytes of pairs in the 64-byte window at w (none when it is
+// ASCII).
+[[gnu::target("avx2")]] inline std::uint64_t SjisWindowLeads(Bytes w) {
+  const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w));
+  const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 32));
+  return RunLeads64(Bits32(SjisLeadClass(x0)) | Bits32(SjisLeadClass(x1)) << 32);
+}
+
+[[gnu::target("avx2")]] inline bool AsciiWindow(Bytes w) {
+  const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w));
+  const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 32));
+  return (Bits32(x0) | Bits32(x1)) == 0;
+}
+
 // The windows of Shift_JIS from i on, as the SSE2 loop of SjisToUtf8FastPart
 // converts them, in one function compiled for AVX2 and BMI1. Stops at the end
 // of the part or the text (kEnd), and at a character the model's step
@@ -1179,27 +1193,31 @@ template <std::uint8_t lo, std::uint8_t hi>
                                                            std::size_t end,
                                                            const std::uint32_t* utf8Of,
                                                            std::uint8_t* o, std::size_t at) {
-  while (i < end && i + 66 <= n) {
-    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 32));
-    if ((Bits32(x0) | Bits32(x1)) == 0) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + at), x0);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + at + 32), x1);
+  const auto more = [&](std::size_t k) { return k < end && k + 66 <= n; };
+  if (!more(i)) return {SjisWindowsRun::kEnd, i, at, 0, 0, 0};
+  // The next window's pairs are found before this window's characters are
+  // written: the loop's end, at a count of characters that varies, is
+  // mispredicted, and what comes after it then waits for nothing.
+  bool ascii = AsciiWindow(s + i);
+  std::uint64_t leads = SjisWindowLeads(s + i);
+  while (true) {
+    const std::size_t next = i + 64 + (leads >> 63);
+    const bool goOn = more(next);
+    const bool nextAscii = goOn && AsciiWindow(s + next);
+    const std::uint64_t nextLeads = goOn ? SjisWindowLeads(s + next) : 0;
+    if (ascii) {
+      std::memcpy(o + at, s + i, 64);
       at += 64;
-      i += 64;
-      continue;
+    } else {
+      const WindowStop stop = SjisWindowLoop(s + i, ~(leads << 1), utf8Of, o, at);
+      at = stop.at;
+      if (stop.starts != 0) return {SjisWindowsRun::kSpecial, i, at, stop.starts, leads, next};
     }
-    const std::uint64_t leads =
-        RunLeads64(Bits32(SjisLeadClass(x0)) | Bits32(SjisLeadClass(x1)) << 32);
-    const std::uint64_t lastLead = leads >> 63;
-    const WindowStop stop = SjisWindowLoop(s + i, ~(leads << 1), utf8Of, o, at);
-    at = stop.at;
-    if (stop.starts != 0) {
-      return {SjisWindowsRun::kSpecial, i, at, stop.starts, leads, i + 64 + lastLead};
-    }
-    i += 64 + lastLead;
+    i = next;
+    if (!goOn) return {SjisWindowsRun::kEnd, i, at, 0, 0, 0};
+    ascii = nextAscii;
+    leads = nextLeads;
   }
-  return {SjisWindowsRun::kEnd, i, at, 0, 0, 0};
 }
 #endif
 
