@@ -1,5 +1,8 @@
 #include "platform/on_threads.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -125,7 +128,13 @@ void RunOnNewThreads(unsigned count, Share share, const void* context) {
 // finds nothing left and a job never waits for a thread that never came.
 class Pool {
  public:
-  explicit Pool(unsigned workers) : workers_(workers), slots_(new Slot[workers]) {}
+  explicit Pool(unsigned workers) : workers_(workers), slots_(new Slot[workers]) {
+    for (unsigned w = 0; w < workers; ++w) {
+      slots_[w].pool = this;
+      slots_[w].index = w;
+    }
+    if (::sched_getaffinity(0, sizeof cpus_, &cpus_) != 0) CPU_ZERO(&cpus_);
+  }
 
   // False when another thread's job has the pool.
   bool tryRun(unsigned count, Share share, const void* context) {
@@ -164,22 +173,44 @@ class Pool {
   struct alignas(64) Slot {
     std::atomic<std::uint32_t> ticket{0};
     std::atomic<bool> asleep{false};
+    Pool* pool = nullptr;
+    unsigned index = 0;
   };
 
   // Starts thread w, which starts threads 2w + 1 and 2w + 2 before it
   // waits: the caller's first job starts one thread, and the last is up
   // after three starts, not seven.
+  //
+  // The scheduler puts a new thread on its creator's core when the process
+  // is young (it has no load to speak of yet), and there it waits until the
+  // creator stops: in a fresh process the threads came up 1.5-2.5 ms late,
+  // and seven started at once took 6-9 ms. So a thread starts on any core
+  // but its creator's and then takes the process's cores back. A plain POSIX
+  // thread also needs no start state from the heap: a std::thread's makes
+  // glibc map an arena for the new thread at once.
   void start(unsigned w) {
     if (w >= workers_) return;
-    try {
-      std::thread([this, w] {
-        start(2 * w + 1);
-        start(2 * w + 2);
-        work(w);
-      }).detach();
-    } catch (const std::system_error&) {
-      // The shares it would have helped with fall to the others.
+    pthread_attr_t attr;
+    if (::pthread_attr_init(&attr) != 0) return;
+    cpu_set_t away = cpus_;
+    if (const int here = ::sched_getcpu(); here >= 0 && here < CPU_SETSIZE) CPU_CLR(here, &away);
+    if (CPU_COUNT(&away) > 0) ::pthread_attr_setaffinity_np(&attr, sizeof away, &away);
+    pthread_t id;
+    // When the system refuses the thread, the shares it would have helped
+    // with fall to the others.
+    if (::pthread_create(&id, &attr, &Pool::begin, &slots_[w]) == 0) ::pthread_detach(id);
+    ::pthread_attr_destroy(&attr);
+  }
+
+  static void* begin(void* slot) {
+    const Slot& mine = *static_cast<Slot*>(slot);
+    Pool& pool = *mine.pool;
+    if (CPU_COUNT(&pool.cpus_) > 0) {
+      ::pthread_setaffinity_np(::pthread_self(), sizeof pool.cpus_, &pool.cpus_);
     }
+    pool.start(2 * mine.index + 1);
+    pool.start(2 * mine.index + 2);
+    pool.work(mine.index);
   }
 
   [[noreturn]] void work(unsigned w) {
@@ -232,6 +263,7 @@ class Pool {
 
   const unsigned workers_;
   const std::unique_ptr<Slot[]> slots_;
+  cpu_set_t cpus_;  // the cores the process may run on
   std::atomic<bool> busy_{false};
   // The job's own, written while busy_ is held and before claim_ hands it out.
   bool started_ = false;
