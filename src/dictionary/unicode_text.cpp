@@ -882,6 +882,23 @@ namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
+// Shift_JIS converts to UTF-8 a part of this many bytes at a time, each part
+// first making room for three bytes for each of its own.
+constexpr std::size_t kSjisPart = 16 * 1024;
+
+// Asks for the cache lines of the output that the next part's room will be
+// made in, three bytes for each byte of a part past where the writing is: a
+// std::string's room is cleared before it is written, and that clearing
+// then finds the lines in the cache instead of waiting for memory. Called
+// once a window, for two lines: a window of Japanese text writes about 96
+// bytes (three for each two).
+inline void PrefetchNextPartRoom(const std::uint8_t* o, std::size_t at) {
+  // An address, not a pointer: past the last part it lies beyond the string.
+  const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(o) + at + 3 * kSjisPart;
+  __builtin_prefetch(reinterpret_cast<const void*>(ahead), 1);
+  __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64), 1);
+}
+
 // The first bytes whose every character is three bytes long in UTF-8 (on a
 // little-endian machine, where the packed table entry is stored as it is).
 const std::array<bool, 256> kThreeByteLeads = [] {
@@ -1205,6 +1222,7 @@ template <std::uint8_t lo, std::uint8_t hi>
     const bool goOn = more(next);
     const bool nextAscii = goOn && AsciiWindow(s + next);
     const std::uint64_t nextLeads = goOn ? SjisWindowLeads(s + next) : 0;
+    PrefetchNextPartRoom(o, at);
     if (ascii) {
       std::memcpy(o + at, s + i, 64);
       at += 64;
@@ -1276,6 +1294,7 @@ std::size_t SjisToUtf8FastPart(const SjisToUtf8Out& cx, Bytes s, std::size_t n, 
       const std::uint64_t leads =
           RunLeads64(mask64(leadClass(a), leadClass(b), leadClass(c), leadClass(d)));
       const std::size_t next = i + 64 + (leads >> 63);
+      PrefetchNextPartRoom(o, at);
       const WindowStop stop = windowLoop(s + i, ~(leads << 1), utf8Of, o, at);
       at = stop.at;
       i = stop.starts == 0 ? next
@@ -1300,10 +1319,9 @@ EncodedText SjisToUtf8(std::string_view sjis, const CharTable& table, Utf8For us
   // for as it comes.
   out.reserve(SjisToUtf8Room(n));
   std::size_t at = 0;
-  constexpr std::size_t kPart = 16 * 1024;
   std::size_t i = 0;
   while (i < n) {
-    const std::size_t end = std::min(n, i + kPart);
+    const std::size_t end = std::min(n, i + kSjisPart);
     out.resize(at + 3 * (end - i) + 256);
     auto* o = reinterpret_cast<std::uint8_t*>(out.data());
     i = fast ? SjisToUtf8FastPart(cx, s, n, i, end, o, at)
