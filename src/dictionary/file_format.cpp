@@ -205,6 +205,10 @@ platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, C
     bool supplementary, shiftOutFirst, kanaEscape, endsInOneByte, plain, replaced;
   };
   std::vector<Marks> marks(threads);
+  // On several cores each share is converted aside in the same pass as its
+  // walk, and the file's bytes stay as they are for the ways below that need
+  // them.
+  std::vector<jc::JisPieces> pieces(threads > 1 ? threads : 0);
   OnThreads(threads, [&](unsigned t) {
     const std::string_view share = Share(bytes, cuts, t);
     const std::size_t escape = jc::FindJisKanaEscape(share);
@@ -212,7 +216,16 @@ platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, C
     m.supplementary = jc::HoldsJisSupplementary(share);
     m.shiftOutFirst = std::memchr(share.data(), 0x0E, escape) != nullptr;
     m.kanaEscape = escape < share.size();
-    const bool ends = jc::JisEndsInOneByteMode(share, &m.plain, &m.replaced);
+    bool ends = false;
+    if (threads > 1 && !m.supplementary) {
+      jc::JisPieces& converted = pieces[t];
+      converted = jc::JisToSjisPieces(share);
+      ends = converted.endsInOneByteMode;
+      m.plain = converted.plain;
+      m.replaced = converted.replaced;
+    } else {
+      ends = jc::JisEndsInOneByteMode(share, &m.plain, &m.replaced);
+    }
     m.endsInOneByte = t + 1 == threads || ends;
   });
   // Half-width katakana in the form that comes first, as DetectJisKana says.
@@ -222,6 +235,7 @@ platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, C
     if (m.shiftOutFirst || m.kanaEscape) break;
   }
   if (std::any_of(marks.begin(), marks.end(), [](const Marks& m) { return m.supplementary; })) {
+    std::vector<jc::JisPieces>().swap(pieces);
     // JIS X 0212 characters (nkf -j's form of EUC-JP 0x8F) have no
     // Shift_JIS code: read through EUC-JP into the table, as an EUC-JP
     // file's are, and written back in the file's planes.
@@ -246,6 +260,7 @@ platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, C
     // The shares after the first may not begin as they were read, or the
     // bytes are to be kept until it is known whether JIS carries the text:
     // whole, into a buffer of its own.
+    std::vector<jc::JisPieces>().swap(pieces);
     bool replacedWhole = false;
     platform::TextBuffer sjis = readsWhole
                                     ? platform::TextBuffer(jc::JisToSjis(bytes, replacedWhole))
@@ -260,17 +275,15 @@ platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, C
   if (threads == 1) {
     sjis = JisToSjisInPlace(std::move(bytes));
   } else {
-    // No share writes more than it reads; were the last one to, its last
-    // byte would go after the rest.
-    char past = 0;
-    bool grows = false;
-    ConvertSharesOnCores(bytes, cuts, [&](unsigned, char* share, std::size_t size) {
-      char own = 0;
-      const std::size_t length = jc::JisToSjisInPlace(share, size, own);
-      if (length > size) past = own, grows = true;  // the last share only
-      return std::min(length, size);
+    // The converted shares over the file's bytes, each on a core: no share
+    // writes more than it reads, so each goes before what its own bytes were.
+    std::vector<std::size_t> starts(threads + 1, 0);
+    for (unsigned t = 0; t < threads; ++t) starts[t + 1] = starts[t] + pieces[t].size;
+    OnThreads(threads, [&](unsigned t) {
+      pieces[t].copyTo(bytes.data() + starts[t]);
+      pieces[t] = jc::JisPieces();
     });
-    if (grows) bytes.append(std::string_view(&past, 1));
+    bytes.shrinkTo(starts[threads]);
     sjis = std::move(bytes);
   }
   if (readsWhole) *readsWhole = !replaced && (plain || JisCarriesWholeOnCores(sjis));

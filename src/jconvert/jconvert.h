@@ -6,8 +6,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace yomiku::jconvert {
 
@@ -68,6 +70,20 @@ std::size_t JisToSjisInPlace(char* text, std::size_t size, char& past);
 // holds for JisToSjis of the text. When it is not set, it may still hold.
 // replaced, when given, says what JisToSjis's says.
 bool JisEndsInOneByteMode(std::string_view text, bool* plain = nullptr, bool* replaced = nullptr);
+// JisToSjis of the text into pieces of memory of their own, with what
+// JisEndsInOneByteMode says of the text, in one pass: the text's bytes stay
+// as they are for a caller that finds it cannot use the result. Every piece
+// but the last holds kPiece bytes, so the pieces take little more than the
+// result.
+struct JisPieces {
+  static constexpr std::size_t kPiece = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>> pieces;
+  std::size_t size = 0;  // of the result
+  bool endsInOneByteMode = false, plain = false, replaced = false;
+  // Writes the result's size bytes at out.
+  void copyTo(char* out) const;
+};
+JisPieces JisToSjisPieces(std::string_view text);
 std::string SjisToJis(std::string_view text);
 std::string SjisToEuc(std::string_view text);
 // The same into out, its bytes replaced: room made beforehand (at least

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -259,7 +260,7 @@ inline bool NoneIn(std::uint64_t mask, unsigned at, unsigned length) {
 // them, then that byte as TwoByteStep reads it. A pair that the window's end
 // cuts is converted whole, as the scalar loop reads it. Returns the next
 // position.
-template <bool kWrite>
+template <bool kWrite, bool kPlain>
 inline std::size_t PairRun(const std::uint8_t* s, std::size_t n, std::size_t i, unsigned left,
                            std::uint64_t low, std::uint64_t notPlain, std::uint8_t*& out,
                            State& state) {
@@ -269,7 +270,8 @@ inline std::size_t PairRun(const std::uint8_t* s, std::size_t n, std::size_t i, 
   const unsigned pairs = length & ~1u;
   if (kWrite) {
     for (unsigned k = 0; k < pairs; k += 16) sd::Store(out + k, SjisPairs(sd::Load(s + i + k)));
-  } else if (state.plain) {
+  }
+  if (kPlain && state.plain) {
     // PlainRun of the pairs: notPlain has the window's bytes from i on; a
     // pair that the window's end cuts has its second byte past them.
     state.plain = pairs == 0 || (state.mode() == Mode::TwoByte && NoneIn(notPlain, 0, pairs) &&
@@ -287,7 +289,7 @@ inline std::size_t PairRun(const std::uint8_t* s, std::size_t n, std::size_t i, 
   if (low == 0) return i;
   if (IsControl(s[i])) return ReadControl(s, n, i, state);
   if (kWrite) *out = s[i];
-  if (!kWrite && state.plain) state.plain = PlainStep(s, i, 1, state);
+  if (kPlain && state.plain) state.plain = PlainStep(s, i, 1, state);
   out += kWrite ? 1 : 0;
   return i + 1;
 }
@@ -302,14 +304,14 @@ inline std::size_t PairRun(const std::uint8_t* s, std::size_t n, std::size_t i, 
 // returns as soon as one begins. Windows start before end only. kWrite false
 // walks the same way and writes nothing, for the state a text ends in. Returns
 // the next position; the state carries on from there.
-template <bool kPairs, bool kWrite = true>
+template <bool kPairs, bool kWrite = true, bool kPlain = !kWrite>
 std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::size_t end,
                       std::uint8_t*& out, State& state) {
   while (i < end && i + 80 <= n) {
     const std::size_t base = i;
     const std::uint64_t controls = ControlMask64(s + base);
     const std::uint64_t lows = kPairs ? LowMask64(s + base) : 0;
-    const PlainMasks notPlain = !kWrite && state.plain ? NotPlainMasks64(s + base) : PlainMasks{};
+    const PlainMasks notPlain = kPlain && state.plain ? NotPlainMasks64(s + base) : PlainMasks{};
     while (i < base + 64) {
       Mode mode = state.mode();
       if (mode == Mode::Supplementary) {
@@ -319,16 +321,16 @@ std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::
       if (!kPairs && mode == Mode::Kana) return i;
       const unsigned at = static_cast<unsigned>(i - base);
       if (kPairs && mode == Mode::TwoByte) {
-        i = PairRun<kWrite>(s, n, i, 64 - at, lows >> at, notPlain.pair >> at, out, state);
+        i = PairRun<kWrite, kPlain>(s, n, i, 64 - at, lows >> at, notPlain.pair >> at, out, state);
         continue;
       }
       std::uint64_t ahead = controls >> at;
       unsigned length = ahead ? static_cast<unsigned>(std::countr_zero(ahead)) : 64 - at;
-      if (!kWrite) {
+      if (kPlain && state.plain) {
         // PlainRun of a run of one-byte mode or of half-width katakana.
-        if (state.plain) {
-          state.plain = mode == Mode::OneByte ? NoneIn(notPlain.single, at, length) : length == 0;
-        }
+        state.plain = mode == Mode::OneByte ? NoneIn(notPlain.single, at, length) : length == 0;
+      }
+      if (!kWrite) {
       } else if (mode == Mode::TwoByte) {
         for (unsigned k = 0; k < length; k += 16) {
           const sd::V v = sd::Load(s + i + k);
@@ -430,16 +432,16 @@ namespace {
 // JisToSjis from i, in the given state, up to end or a little past it (a
 // window, a pair or an escape sequence that starts before end is read whole)
 // at out, which never gets ahead of the input, and needs 16 bytes of room
-// past what it keeps. kWrite
-// false only walks. Returns the next position; beyond n when a sequence that
-// the text's end cuts was read.
-template <bool kWrite = true>
+// past what it keeps. kWrite false only walks; kPlain keeps state.plain (a
+// walk's always does). Returns the next position; beyond n when a sequence
+// that the text's end cuts was read.
+template <bool kWrite = true, bool kPlain = !kWrite>
 std::size_t JisToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, std::size_t end,
                           std::uint8_t*& output, State& state) {
   std::uint8_t* out = output;
   while (i < end && i < n) {
 #if defined(YOMIKU_JCONVERT_SSE2)
-    i = JisBlocks<true, kWrite>(s, n, i, end, out, state);
+    i = JisBlocks<true, kWrite, kPlain>(s, n, i, end, out, state);
     if (i >= end || i >= n) break;
 #endif
     const std::size_t stop = std::min(n, end);
@@ -450,30 +452,28 @@ std::size_t JisToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, s
         while (i < stop && !IsControl(s[i])) {
           const std::size_t step = TwoByteStep(s, n, i, state);
           if (kWrite) WriteTwoByteStep(s, i, step, out);
-          if (!kWrite && state.plain) state.plain = PlainStep(s, i, step, state);
+          if (kPlain && state.plain) state.plain = PlainStep(s, i, step, state);
           out += kWrite ? 1 + (step == 2) : 0;
           i += step;
         }
         break;
       case Mode::Kana: {
         const std::size_t to = FindControl(s, stop, i);
+        if (kPlain && state.plain) state.plain = PlainRun(s + i, to - i, Mode::Kana);
         if (kWrite) {
           for (; i < to; ++i) {
             *out++ = IsKanaByte(s[i]) ? static_cast<std::uint8_t>(s[i] | 0x80) : s[i];
           }
-        } else if (state.plain) {
-          state.plain = PlainRun(s + i, to - i, Mode::Kana);
         }
         i = to;
         break;
       }
       case Mode::OneByte: {
         const std::size_t to = FindControl(s, stop, i);
+        if (kPlain && state.plain) state.plain = PlainRun(s + i, to - i, Mode::OneByte);
         if (kWrite) {
           std::memcpy(out, s + i, to - i);
           out += to - i;
-        } else if (state.plain) {
-          state.plain = PlainRun(s + i, to - i, Mode::OneByte);
         }
         i = to;
         break;
@@ -553,6 +553,49 @@ bool JisEndsInOneByteMode(std::string_view text, bool* plain, bool* replaced) {
   if (plain) *plain = state.plain;
   if (replaced) *replaced = state.replaced;
   return end == text.size() && IsFresh(state);
+}
+
+JisPieces JisToSjisPieces(std::string_view text) {
+  const std::uint8_t* s = detail::Bytes(text);
+  const std::size_t n = text.size();
+  // A part at a time into a buffer that stays in the processor's cache (see
+  // JisToSjisInPlace), then into the pieces, filled one after the other.
+  constexpr std::size_t kPart = 16 * 1024;
+  std::uint8_t buffer[kPart + 256];
+  JisPieces result;
+  State state;
+  std::size_t i = 0, used = JisPieces::kPiece;  // of the last piece
+  while (i < n) {
+    std::uint8_t* out = buffer;
+    i = JisToSjisPart<true, true>(s, n, i, std::min(n, i + kPart), out, state);
+    const std::uint8_t* from = buffer;
+    while (from < out) {
+      if (used == JisPieces::kPiece) {
+        result.pieces.emplace_back(new char[JisPieces::kPiece]);
+        used = 0;
+      }
+      const std::size_t take =
+          std::min(static_cast<std::size_t>(out - from), JisPieces::kPiece - used);
+      std::memcpy(result.pieces.back().get() + used, from, take);
+      from += take;
+      used += take;
+      result.size += take;
+    }
+  }
+  result.endsInOneByteMode = i == n && IsFresh(state);
+  result.plain = state.plain;
+  result.replaced = state.replaced;
+  return result;
+}
+
+void JisPieces::copyTo(char* out) const {
+  std::size_t left = size;
+  for (const std::unique_ptr<char[]>& piece : pieces) {
+    const std::size_t take = std::min(left, kPiece);
+    std::memcpy(out, piece.get(), take);
+    out += take;
+    left -= take;
+  }
 }
 
 }  // namespace yomiku::jconvert

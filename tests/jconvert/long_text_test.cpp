@@ -349,6 +349,43 @@ TEST(LongTexts, WalkFindsPlainTextAsTheModelDoes) {
   }
 }
 
+// JisToSjisPieces gives JisToSjis's text and the walk's verdicts, for short
+// texts of any bytes and for texts of several pieces, whose last is short or
+// full.
+TEST(LongTexts, PiecesGiveWhatTheConversionAndTheWalkGive) {
+  const auto same = [](std::string_view text) {
+    const JisPieces got = JisToSjisPieces(text);
+    std::string joined(got.size, '\0');
+    got.copyTo(joined.data());
+    bool replaced = false, plain = false, walkReplaced = false;
+    const std::string sjis = JisToSjis(text, replaced);
+    const bool ends = JisEndsInOneByteMode(text, &plain, &walkReplaced);
+    Same("JisToSjisPieces", joined, sjis, text);
+    EXPECT_EQ(got.pieces.size(), (sjis.size() + JisPieces::kPiece - 1) / JisPieces::kPiece);
+    EXPECT_EQ(got.endsInOneByteMode, ends) << ToHex(std::string(text.substr(0, 64)));
+    EXPECT_EQ(got.plain, plain) << ToHex(std::string(text.substr(0, 64)));
+    EXPECT_EQ(got.replaced, replaced) << ToHex(std::string(text.substr(0, 64)));
+  };
+  std::mt19937 rng(20261225);
+  for (int round = 0; round < 2'000 && !HasFailure(); ++round) {
+    same(LongText(rng));
+    same(NearlyPlainJis(rng));
+  }
+  std::string plain;
+  while (plain.size() < 3 * JisPieces::kPiece) {
+    const std::string line = NearlyPlainJis(rng);
+    if (reference::JisPlain(line) && JisEndsInOneByteMode(line)) plain += line;
+  }
+  std::string exact = "\x1B$B";  // two-byte mode to the end: two pieces exactly
+  exact += std::string(2 * JisPieces::kPiece, '\x30');
+  for (const std::string* text : {&plain, &exact}) {
+    for (std::size_t from = 0; from < 4 && !HasFailure(); ++from) {
+      same(std::string_view(*text).substr(from));
+      same(std::string_view(*text).substr(0, text->size() - from));
+    }
+  }
+}
+
 // 7-bit text with one special byte at every position of a long run: the
 // detector's wide steps must stop at it, and the binary pre-scan must see the
 // bytes of its first 512 and no more.
