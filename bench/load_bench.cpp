@@ -229,6 +229,21 @@ void ProcessRow(const Input& in, const std::filesystem::path& loadFile) {
       freshCatMs, freshMs / freshCatMs);
 }
 
+// What a process costs before it reads a byte: load_file and cat of a file of
+// one line. Ours loads the C++ runtime and starts the same way for every
+// file, which at 1x is a good part of the fresh read's ratio to cat.
+void ProcessStart(const std::filesystem::path& loadFile, const std::filesystem::path& dir) {
+  const std::filesystem::path one = dir / "one-line";
+  std::ofstream(one, std::ios::binary) << "a\tb\n";
+  const std::string ours = Q(loadFile) + " " + Q(one);
+  const std::string cat = "cat " + Q(one) + " > /dev/null";
+  bench::CheckPeer(kName, ours);
+  const auto [oursMs, catMs] =
+      Paired([&] { bench::RunPeer(kName, ours); }, [&] { bench::RunPeer(kName, cat); }, 21);
+  std::printf("process start (a file of one line): load_file %.2f, cat %.2f, x %.2f\n", oursMs,
+              catMs, oursMs / catMs);
+}
+
 // load_bench WORD runs only the rows whose data and code, as printed, hold
 // WORD ("real x10", "EUC-JP").
 bool Chosen(const Input& in, const std::string& filter) {
@@ -335,6 +350,7 @@ int main(int argc, char** argv) {
   std::printf(
       "\nWhole processes (ms; x: ours over the peer; read: ReadWholeFile in this process, "
       "fresh: load_file --read)\n");
+  ProcessStart(loadFile, dir);
   std::printf("%-22s %-9s %6s %8s %9s %6s %8s %6s %7s %7s %6s %7s %7s %6s\n", "data", "code", "MB",
               "yomiku", "iconv|srt", "x", "sort", "x", "read", "cat", "x", "fresh", "cat", "x");
   for (const Input& in : inputs) {

@@ -31,11 +31,11 @@ namespace {
 
 // Shares of a large read, on the program's threads (OnThreads): the copy out
 // of the kernel's cache and the faults of the fresh memory it lands in then
-// run on several cores, and a fresh process has its threads up for the load
-// that follows. Each share is whole huge pages, so that no page is faulted by
-// two threads. Four measured best.
+// run on several cores. Each share is whole huge pages, so that no page is
+// faulted by two threads. Four measured best. Below 4 MiB a share, a fresh
+// process that only reads (3.5 MB) was slower for starting the threads.
 constexpr unsigned kReadThreads = 4;
-constexpr std::size_t kBytesPerReadThread = kHugePageBytes;
+constexpr std::size_t kBytesPerReadThread = std::size_t{4} << 20;
 
 struct Share {
   std::size_t begin = 0;
@@ -62,8 +62,7 @@ void ReadShare(int fd, char* data, Share& share) {
 // without a gap (fewer when the file shrank meanwhile), or -1 when a read
 // failed.
 std::ptrdiff_t ReadShares(int fd, char* data, std::size_t size) {
-  // One share for each huge page the block has, the last one maybe short.
-  const unsigned threads = std::min(WorkThreads(size / kBytesPerReadThread + 1, 1), kReadThreads);
+  const unsigned threads = std::min(WorkThreads(size, kBytesPerReadThread), kReadThreads);
   std::array<Share, kReadThreads> shares;
   const std::size_t step = (size / threads + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
   for (unsigned t = 0; t < threads; ++t) {

@@ -99,7 +99,7 @@ TEST(FileIo, ReadsEveryByte) {
     large[i] = static_cast<char>(i * 7 + (i >> 12) + (i >> 20));
   }
   // Three shares, the last of one byte.
-  std::string three = large.substr(0, (std::size_t{4} << 20) + 1);
+  std::string three = large.substr(0, (std::size_t{12} << 20) + 1);
   std::string empty;
   for (const std::string* bytes : {&small, &three, &large, &empty}) {
     SCOPED_TRACE(bytes->size());
