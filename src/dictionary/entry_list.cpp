@@ -53,7 +53,6 @@ void EntryList::compactIfWasteful() {
 void EntryList::put(std::int32_t i, std::string_view text) {
   Span& old = spans_.at(i);
   modified_ = true;
-  forgetRuns();
   if (text.size() <= old.size) {
     // Shorter or equal: overwrite in place, no growth.
     std::memmove(arena_.data() + old.offset, text.data(), text.size());
@@ -77,7 +76,6 @@ void EntryList::add(std::string_view text) {
   checkRoomForOneMore();
   spans_.push_back(store(text));
   modified_ = true;
-  forgetRuns();
 }
 
 void EntryList::insert(std::int32_t i, std::string_view text) {
@@ -86,14 +84,12 @@ void EntryList::insert(std::int32_t i, std::string_view text) {
   const Span fresh = store(text);
   spans_.insert(spans_.begin() + i, fresh);
   modified_ = true;
-  forgetRuns();
 }
 
 void EntryList::remove(std::int32_t i) {
   release(spans_.at(i));
   spans_.erase(spans_.begin() + i);
   modified_ = true;
-  forgetRuns();
   compactIfWasteful();
 }
 
@@ -102,7 +98,6 @@ void EntryList::clear() {
   arena_.clear();
   spans_.clear();
   spans_.shrink_to_fit();
-  forgetRuns();
   garbage_ = 0;
 }
 
@@ -257,15 +252,9 @@ void EntryList::adoptText(platform::TextBuffer&& text) {
   if (lines[threads] >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     throw std::length_error("entry list too large");
   }
-  const std::size_t count = lines[threads];
-  SpanTable spans(count);
+  SpanTable spans(lines[threads]);
   // The text itself becomes the arena; the line ends stay in it unused.
   std::vector<std::size_t> lineBytes(threads);
-  // The sort's runs, each share's own while its lines are in the cache; the
-  // first line of each share against the line before it once all are split.
-  const std::size_t mostRuns = MostRunsToMerge(count);
-  std::vector<std::vector<std::uint32_t>> runStarts(threads);
-  std::vector<char> tooManyRuns(threads, 0);
   OnThreads(threads, [&](unsigned t) {
     Span* const first = spans.data() + lines[t];
     Span* const last =
@@ -273,29 +262,7 @@ void EntryList::adoptText(platform::TextBuffer&& text) {
     std::size_t bytes = 0;
     for (const Span* s = first; s < last; ++s) bytes += s->size;
     lineBytes[t] = bytes;  // once: neighbouring counters would share a cache line
-    // A share may hold its share of the runs.
-    const std::size_t mostHere =
-        mostRuns * (lines[t + 1] - lines[t]) / std::max<std::size_t>(count, 1) + 1;
-    tooManyRuns[t] =
-        FindRunStarts(all, spans.data(), lines[t] + 1, lines[t + 1], mostHere, runStarts[t]) ? 0
-                                                                                             : 1;
   });
-  runStarts_.clear();
-  runsKnown_ = true;
-  if (std::find(tooManyRuns.begin(), tooManyRuns.end(), 1) == tooManyRuns.end()) {
-    runStarts_.push_back(0);
-    for (unsigned t = 0; t < threads; ++t) {
-      const std::size_t edge = lines[t];
-      // Shares without a line have the next share's edge.
-      if (edge > 0 && edge < count && edge != lines[t - 1]) {
-        std::vector<std::uint32_t> found;
-        FindRunStarts(all, spans.data(), edge, edge + 1, 1, found);
-        runStarts_.insert(runStarts_.end(), found.begin(), found.end());
-      }
-      runStarts_.insert(runStarts_.end(), runStarts[t].begin(), runStarts[t].end());
-    }
-    if (runStarts_.size() > std::max<std::size_t>(mostRuns, 1)) runStarts_.clear();
-  }
 
   arena_ = std::move(text);
   spans_ = std::move(spans);
@@ -306,10 +273,7 @@ void EntryList::adoptText(platform::TextBuffer&& text) {
 
 void EntryList::sort(std::size_t* firstMeet) {
   if (spans_.size() >= 2) modified_ = true;
-  SortLineSpans(arena_, spans_, 0, firstMeet, runsKnown_ ? &runStarts_ : nullptr);
-  // One run now.
-  runStarts_.assign(1, 0);
-  runsKnown_ = true;
+  SortLineSpans(arena_, spans_, 0, firstMeet);
 }
 
 std::size_t EntryList::memoryBytes() const {

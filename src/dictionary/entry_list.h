@@ -65,15 +65,8 @@ class EntryList {
   void compactIfWasteful();
   std::string_view view(Span s) const { return {arena_.data() + s.offset, s.size}; }
 
-  // Every change but a sort makes the runs found unknown.
-  void forgetRuns() { runsKnown_ = false; }
-
   platform::TextBuffer arena_;
   SpanTable spans_;
-  // Where the list's ascending runs start, as adoptText finds them while the
-  // lines are in the cache, for the next sort; empty when too many.
-  std::vector<std::uint32_t> runStarts_;
-  bool runsKnown_ = false;
   std::size_t garbage_ = 0;  // arena bytes no line refers to any more
   bool modified_ = false;
 };

@@ -185,8 +185,8 @@ bool LineLess(const char* arena, LineSpan x, LineSpan y) {
 
 // The starts of the ascending runs of spans (each line not below the one
 // before it), the first at 0; empty when there are more than most of them.
-std::vector<std::uint32_t> RunStarts(std::string_view arena, const SpanTable& spans,
-                                     std::size_t most, unsigned threads) {
+std::vector<std::uint32_t> RunStarts(const char* arena, const SpanTable& spans, std::size_t most,
+                                     unsigned threads) {
   const std::size_t n = spans.size();
   std::vector<std::vector<std::uint32_t>> descents(threads);
   std::atomic<bool> tooMany{false};
@@ -195,8 +195,19 @@ std::vector<std::uint32_t> RunStarts(std::string_view arena, const SpanTable& sp
     const std::size_t end = n * (t + 1) / threads;
     // A share of the list may hold its share of the runs.
     const std::size_t mostHere = most * (end - begin) / n + 1;
-    if (!FindRunStarts(arena, spans.data(), begin, end, mostHere, descents[t])) {
-      tooMany.store(true, std::memory_order_relaxed);
+    std::vector<std::uint32_t>& found = descents[t];
+    std::uint64_t before = Prefix(arena, spans[begin - 1]);
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::uint64_t key = Prefix(arena, spans[i]);
+      if (key < before || (key == before && LineLess(arena, spans[i], spans[i - 1]))) {
+        found.push_back(static_cast<std::uint32_t>(i));
+        if (found.size() > mostHere) {
+          tooMany.store(true, std::memory_order_relaxed);
+          return;
+        }
+        if ((found.size() & 63) == 0 && tooMany.load(std::memory_order_relaxed)) return;
+      }
+      before = key;
     }
   });
   std::vector<std::uint32_t> starts;
@@ -507,8 +518,7 @@ std::size_t MergeRuns(std::string_view arena, SpanTable& spans,
 namespace {
 
 // SortLineSpans, the walk for the first meet aside.
-void SortSpans(std::string_view text, SpanTable& spans, unsigned threads, std::size_t* firstMeet,
-               const std::vector<std::uint32_t>* runStarts) {
+void SortSpans(std::string_view text, SpanTable& spans, unsigned threads, std::size_t* firstMeet) {
   const char* const arena = text.data();
   const std::size_t n = spans.size();
   // Threads for the counting pass and for the rest.
@@ -521,11 +531,8 @@ void SortSpans(std::string_view text, SpanTable& spans, unsigned threads, std::s
     return std::pair{n * t / of, n * (t + 1) / of};
   };
 
-  if (runStarts && runStarts->size() == 1) return;  // sorted already
   if (n >= kLinesForCounting) {
-    std::vector<std::uint32_t> found;
-    if (!runStarts) found = RunStarts(text, spans, MostRunsToMerge(n), threads);
-    const std::vector<std::uint32_t>& starts = runStarts ? *runStarts : found;
+    const std::vector<std::uint32_t> starts = RunStarts(arena, spans, n / kLinesPerRun, threads);
     if (starts.size() == 1) return;  // sorted already
     if (!starts.empty()) {
       const std::size_t meet = MergeRuns(text, spans, starts, threads, firstMeet != nullptr);
@@ -624,38 +631,14 @@ bool LinesMeet(std::string_view line, std::string_view next) {
   return readingEnds && (k == next.size() || static_cast<unsigned char>(next[k]) <= '\t');
 }
 
-std::size_t MostRunsToMerge(std::size_t lines) {
-  return lines / kLinesPerRun;
-}
-
-bool FindRunStarts(std::string_view arena, const LineSpan* spans, std::size_t begin,
-                   std::size_t end, std::size_t most, std::vector<std::uint32_t>& starts) {
-  if (begin >= end) return true;
-  std::size_t found = 0;
-  // Sixteen bytes: neighbours of one run often agree in their first eight.
-  Key16 before = KeyOf(arena, spans[begin - 1]);
-  for (std::size_t i = begin; i < end; ++i) {
-    const Key16 key = KeyOf(arena, spans[i]);
-    const bool below = key.high != before.high ? key.high < before.high
-                       : key.low != before.low ? key.low < before.low
-                                               : LineLess(arena.data(), spans[i], spans[i - 1]);
-    if (below) {
-      if (++found > most) return false;
-      starts.push_back(static_cast<std::uint32_t>(i));
-    }
-    before = key;
-  }
-  return true;
-}
-
 void SortLineSpans(std::string_view arena, SpanTable& spans, unsigned threads,
-                   std::size_t* firstMeet, const std::vector<std::uint32_t>* runStarts) {
+                   std::size_t* firstMeet) {
   const std::size_t n = spans.size();
   if (firstMeet) *firstMeet = n;
   if (n < 2) return;
   constexpr std::size_t kUnknown = kNoMeet;
   std::size_t meet = kUnknown;
-  SortSpans(arena, spans, threads, firstMeet ? &meet : nullptr, runStarts);
+  SortSpans(arena, spans, threads, firstMeet ? &meet : nullptr);
   if (!firstMeet) return;
   // The merge finds it as it writes; the other ways walk the sorted list.
   *firstMeet =

@@ -74,24 +74,7 @@ bool LinesMeet(std::string_view line, std::string_view next);
 // whose line meets the one before it (LinesMeet), or to the list's size: the
 // merge sees each line beside the one before as it writes it, so the check
 // need not walk the sorted lines again all over the text.
-//
-// runStarts, when given, are where the list's ascending runs start (0
-// first), as FindRunStarts finds them, or empty when there are more than
-// MostRunsToMerge: the sort then need not look for them itself.
 void SortLineSpans(std::string_view arena, SpanTable& spans, unsigned threads = 0,
-                   std::size_t* firstMeet = nullptr,
-                   const std::vector<std::uint32_t>* runStarts = nullptr);
-
-// The most ascending runs that a list of lines may have and be sorted by
-// merging them.
-std::size_t MostRunsToMerge(std::size_t lines);
-
-// Appends to starts each index i in [begin, end) (begin at least 1) whose
-// line sorts before line i - 1, while there are at most most of them; false,
-// and starts holding only some, when there are more. The lines' places in
-// arena are read eight bytes at a time, so a list split from a text finds
-// them best right after the split, while its lines are in the cache.
-bool FindRunStarts(std::string_view arena, const LineSpan* spans, std::size_t begin,
-                   std::size_t end, std::size_t most, std::vector<std::uint32_t>& starts);
+                   std::size_t* firstMeet = nullptr);
 
 }  // namespace yomiku::dictionary

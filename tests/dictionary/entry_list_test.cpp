@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dictionary/reading_order.h"
 #include "tests/support/entry_lines.h"
 
-#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -135,74 +133,6 @@ TEST(EntryList, SortGivesReadingOrder) {
   list.sort();
   EXPECT_EQ(LinesOf(list),
             (std::vector<std::string>{"", "\ta", "a", "a\tz", "ab\tx", "abc\ty", "b\ty"}));
-}
-
-// The split finds the runs of sorted lines for the sort, each share of the
-// text its own; sorting must give the reading order whatever the runs, also
-// where a run starts at a share's first line, and after a change made the
-// runs found stale.
-TEST(EntryList, SortAfterTheSplitGivesReadingOrder) {
-  const auto sorted = [](std::vector<std::string> lines) {
-    std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
-      return CompareLines(a, b) < 0;
-    });
-    return lines;
-  };
-  // Seventeen runs, each sorted and ending in a line of 400 KB that takes most
-  // of the text's bytes: a share's start, cut in the middle of the text's
-  // bytes, falls inside such a line and moves to the next run's first line.
-  std::mt19937 random(3);
-  std::vector<std::string> lines;
-  std::string text;
-  for (int run = 0; run < 17; ++run) {
-    std::vector<std::string> piece;
-    for (int k = 0; k < 5'000; ++k)
-      piece.push_back("r" + std::to_string(random() % 100'000) + "\tw");
-    piece = sorted(piece);
-    piece.push_back(std::string(400'000, '\xFF') + static_cast<char>('a' + run % 3));
-    for (const std::string& line : piece) {
-      lines.push_back(line);
-      (text += line) += '\n';
-    }
-  }
-  {
-    EntryList list;
-    list.adoptText(std::string(text));
-    list.sort();
-    EXPECT_TRUE(LinesOf(list) == sorted(lines));  // EXPECT_EQ would print 80,000 lines
-  }
-  {
-    // Sorted, then each change leaves a line out of order, or the runs
-    // found have moved.
-    const std::vector<std::string> inOrder = sorted(lines);
-    std::string sortedText;
-    for (const std::string& line : inOrder) (sortedText += line) += '\n';
-    for (int change = 0; change < 4; ++change) {
-      EntryList list;
-      list.adoptText(std::string(change < 3 ? sortedText : text));
-      std::vector<std::string> expected = change < 3 ? inOrder : lines;
-      switch (change) {
-        case 0:
-          list.put(10, "a");
-          expected[10] = "a";
-          break;
-        case 1:
-          list.add("a");
-          expected.push_back("a");
-          break;
-        case 2:
-          list.insert(list.count() - 1, "a");
-          expected.insert(expected.end() - 1, "a");
-          break;
-        case 3:
-          list.remove(0);
-          expected.erase(expected.begin());
-          break;
-      }
-      list.sort();
-      EXPECT_TRUE(LinesOf(list) == sorted(expected)) << "change " << change;
-    }
-  }
 }
 
 TEST(EntryList, OutOfRangeIndexThrowsInsteadOfCorrupting) {
