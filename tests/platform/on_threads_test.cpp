@@ -81,6 +81,10 @@ TEST(OnThreads, RethrowsTheFirstSharesFailureOnceAllHaveEnded) {
 
 TEST(OnThreads, RunsInAChildAfterAFork) {
   ASSERT_TRUE(EachShareOnce(8));  // the threads are started
+  // Fork once they are up and asleep: a thread still starting may hold a
+  // lock of the allocator, which the child would then never see released
+  // (AddressSanitizer's allocator has no fork handlers, glibc's has).
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const pid_t child = ::fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
