@@ -196,6 +196,13 @@ void SjisToJis_Ours(benchmark::State& s) {
 void SjisToJis_Iconv(benchmark::State& s) {
   Theirs(s, Texts().sjisNoHalfWidth, "SHIFT_JIS", "ISO-2022-JP");
 }
+// The UTF-8 save's conversion; CP932 takes nkf's forms, as the real rows say.
+void SjisToUtf8_Ours(benchmark::State& s) {
+  Ours(s, Texts().sjis, SjisToUtf8View);
+}
+void SjisToUtf8_Iconv(benchmark::State& s) {
+  Theirs(s, Texts().sjis, "CP932", "UTF-8");
+}
 
 void DetectSevenBit_Ours(benchmark::State& state) {
   const std::string& input = Texts().sevenBit;
@@ -237,6 +244,8 @@ BENCHMARK(JisToSjis_Ours);
 BENCHMARK(JisToSjis_Iconv);
 BENCHMARK(SjisToJis_Ours);
 BENCHMARK(SjisToJis_Iconv);
+BENCHMARK(SjisToUtf8_Ours);
+BENCHMARK(SjisToUtf8_Iconv);
 BENCHMARK(DetectSevenBit_Ours);
 BENCHMARK(DetectSevenBit_Iconv);
 BENCHMARK(DetectSevenBit_Memchr);
