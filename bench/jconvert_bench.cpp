@@ -130,6 +130,14 @@ std::string EucToSjisOwned(std::string&& text) {
 std::string JisToSjisOwned(std::string&& text) {
   return jc::JisToSjisInPlace(std::move(text));
 }
+// The JIS load's pass over a share: converted aside, walked in the same pass
+// (and joined here, as the load copies its shares back).
+std::string JisToSjisPiecesView(std::string_view text) {
+  const jc::JisPieces pieces = jc::JisToSjisPieces(text);
+  std::string out(pieces.size, '\0');
+  pieces.copyTo(out.data());
+  return out;
+}
 std::string SjisToUtf8View(std::string_view text) {
   return yomiku::dictionary::SjisToUtf8Text(text, yomiku::dictionary::CharTable()).bytes;
 }
@@ -295,6 +303,7 @@ std::vector<std::string> RegisterReal() {
       {"SjisToEuc", jc::ccEuc, jc::SjisToEuc, "SHIFT_JIS", "EUC-JP", true, nullptr, SjisToEucInto,
        jc::SjisToEucRoom},
       {"JisToSjis", jc::ccJis, jc::JisToSjis, "ISO-2022-JP", "SHIFT_JIS", false, JisToSjisOwned},
+      {"JisToSjisPieces", jc::ccJis, JisToSjisPiecesView, "ISO-2022-JP", "SHIFT_JIS", false},
       {"SjisToJis", jc::ccJis, jc::SjisToJis, "SHIFT_JIS", "ISO-2022-JP", true, nullptr,
        SjisToJisInto, SjisToJisRoom},
       // nkf's forms, which CP932 takes and SHIFT_JIS does not.
@@ -369,6 +378,7 @@ int main(int argc, char** argv) {
              {"SjisToEucHuge", "SjisToEuc"},
              {"JisToSjis", "JisToSjis"},
              {"JisToSjisInPlace", "JisToSjis"},
+             {"JisToSjisPieces", "JisToSjisPieces"},
              {"SjisToJis", "SjisToJis"},
              {"SjisToJisHuge", "SjisToJis"},
              {"Utf8ToSjis", "Utf8ToSjis"},
