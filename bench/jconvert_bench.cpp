@@ -130,13 +130,21 @@ std::string EucToSjisOwned(std::string&& text) {
 std::string JisToSjisOwned(std::string&& text) {
   return jc::JisToSjisInPlace(std::move(text));
 }
-// The JIS load's pass over a share: converted aside, walked in the same pass
-// (and joined here, as the load copies its shares back).
+// The JIS load's pass over a share: converted aside and walked in the same
+// pass; then joined into a fresh string, or (the owned form) copied back over
+// the text's own bytes, as the load does.
 std::string JisToSjisPiecesView(std::string_view text) {
   const jc::JisPieces pieces = jc::JisToSjisPieces(text);
   std::string out(pieces.size, '\0');
   pieces.copyTo(out.data());
   return out;
+}
+std::string JisToSjisPiecesOwned(std::string&& text) {
+  std::string owned = std::move(text);
+  const jc::JisPieces pieces = jc::JisToSjisPieces(owned);
+  pieces.copyTo(owned.data());
+  owned.resize(pieces.size);
+  return owned;
 }
 std::string SjisToUtf8View(std::string_view text) {
   return yomiku::dictionary::SjisToUtf8Text(text, yomiku::dictionary::CharTable()).bytes;
@@ -303,7 +311,8 @@ std::vector<std::string> RegisterReal() {
       {"SjisToEuc", jc::ccEuc, jc::SjisToEuc, "SHIFT_JIS", "EUC-JP", true, nullptr, SjisToEucInto,
        jc::SjisToEucRoom},
       {"JisToSjis", jc::ccJis, jc::JisToSjis, "ISO-2022-JP", "SHIFT_JIS", false, JisToSjisOwned},
-      {"JisToSjisPieces", jc::ccJis, JisToSjisPiecesView, "ISO-2022-JP", "SHIFT_JIS", false},
+      {"JisToSjisPieces", jc::ccJis, JisToSjisPiecesView, "ISO-2022-JP", "SHIFT_JIS", false,
+       JisToSjisPiecesOwned},
       {"SjisToJis", jc::ccJis, jc::SjisToJis, "SHIFT_JIS", "ISO-2022-JP", true, nullptr,
        SjisToJisInto, SjisToJisRoom},
       // nkf's forms, which CP932 takes and SHIFT_JIS does not.
@@ -366,7 +375,7 @@ int main(int argc, char** argv) {
   Recorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);
 
-  std::printf("\n%-18s %-10s %12s %12s %8s\n", "", "text", "ours MB/s", "iconv MB/s", "ratio");
+  std::printf("\n%-22s %-10s %12s %12s %8s\n", "", "text", "ours MB/s", "iconv MB/s", "ratio");
   std::vector<std::string> suffixes{""};
   for (const std::string& size : realSizes) suffixes.push_back("/" + size);
   for (const std::string& suffix : suffixes) {
@@ -379,6 +388,7 @@ int main(int argc, char** argv) {
              {"JisToSjis", "JisToSjis"},
              {"JisToSjisInPlace", "JisToSjis"},
              {"JisToSjisPieces", "JisToSjisPieces"},
+             {"JisToSjisPiecesInPlace", "JisToSjisPieces"},
              {"SjisToJis", "SjisToJis"},
              {"SjisToJisHuge", "SjisToJis"},
              {"Utf8ToSjis", "Utf8ToSjis"},
@@ -391,7 +401,7 @@ int main(int argc, char** argv) {
       if (ours == recorder.bytesPerSecond.end() || theirs == recorder.bytesPerSecond.end()) {
         continue;
       }
-      std::printf("%-18s %-10s %12.0f %12.0f %7.1fx\n", job,
+      std::printf("%-22s %-10s %12.0f %12.0f %7.1fx\n", job,
                   suffix.empty() ? "generated" : suffix.c_str() + 1, ours->second / 1e6,
                   theirs->second / 1e6, ours->second / theirs->second);
     }
