@@ -85,9 +85,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(jc::JisToSjisInPlace(std::string(text)) == jisToSjis);
   Check(jc::EucToSjisInPlace(std::string(text)) == eucToSjis);
   {
-    bool plain = false;
-    Check(jc::JisEndsInOneByteMode(text, &plain) == jc::JisEndsInOneByteMode(text));
+    bool plain = false, replaced = false;
+    const bool ends = jc::JisEndsInOneByteMode(text, &plain, &replaced);
+    Check(ends == jc::JisEndsInOneByteMode(text));
     Check(!plain || jc::JisCarriesWhole(jisToSjis));
+    Check(plain == jc::reference::JisPlain(text));
+    // The load's pass over a share: the same text and verdicts, aside.
+    const jc::JisPieces pieces = jc::JisToSjisPieces(text);
+    std::string joined(pieces.size, '\0');
+    pieces.copyTo(joined.data());
+    Check(joined == jisToSjis);
+    Check(pieces.endsInOneByteMode == ends && pieces.plain == plain && pieces.replaced == replaced);
   }
   // A load converts a JIS file's shares on their own where the share before
   // ends in one-byte mode: cut after each line break in turn.
