@@ -139,10 +139,7 @@ class Pool {
   // False when another thread's job has the pool.
   bool tryRun(unsigned count, Share share, const void* context) {
     if (busy_.exchange(true, std::memory_order_acquire)) return false;
-    if (!started_) {
-      started_ = true;
-      start(0);
-    }
+    grow(std::min(count - 1, workers_));
     const std::uint32_t job = ++jobs_;
     share_ = share;
     context_ = context;
@@ -175,11 +172,28 @@ class Pool {
     std::atomic<bool> asleep{false};
     Pool* pool = nullptr;
     unsigned index = 0;
+    std::atomic<bool> launched{false};
   };
 
-  // Starts thread w, which starts threads 2w + 1 and 2w + 2 before it
-  // waits: the caller's first job starts one thread, and the last is up
-  // after three starts, not seven.
+  // Has threads started for `need` helpers. Only as many as a job has had
+  // shares for: a process that only reads a file in four shares has three
+  // threads, not seven watching for work beside them. The first job starts
+  // thread 0, which starts the rest of them in a tree; a later, larger job
+  // starts the missing ones itself.
+  void grow(unsigned need) {
+    if (need <= grown_) return;
+    limit_.store(need, std::memory_order_release);
+    if (grown_ == 0) {
+      start(0);
+    } else {
+      for (unsigned w = grown_; w < need; ++w) start(w);
+    }
+    grown_ = need;
+  }
+
+  // Starts thread w (below the limit, once), which starts threads 2w + 1 and
+  // 2w + 2 before it waits: the caller's first job starts one thread, and the
+  // last is up after three starts, not seven.
   //
   // The scheduler puts a new thread on its creator's core when the process
   // is young (it has no load to speak of yet), and there it waits until the
@@ -189,7 +203,8 @@ class Pool {
   // thread also needs no start state from the heap: a std::thread's makes
   // glibc map an arena for the new thread at once.
   void start(unsigned w) {
-    if (w >= workers_) return;
+    if (w >= limit_.load(std::memory_order_acquire)) return;
+    if (slots_[w].launched.exchange(true)) return;
     pthread_attr_t attr;
     if (::pthread_attr_init(&attr) != 0) return;
     cpu_set_t away = cpus_;
@@ -266,7 +281,8 @@ class Pool {
   cpu_set_t cpus_;  // the cores the process may run on
   std::atomic<bool> busy_{false};
   // The job's own, written while busy_ is held and before claim_ hands it out.
-  bool started_ = false;
+  unsigned grown_ = 0;              // helpers asked for so far
+  std::atomic<unsigned> limit_{0};  // no thread from this index on is started
   std::uint32_t jobs_ = 0;
   Share share_ = nullptr;
   const void* context_ = nullptr;
