@@ -23,9 +23,12 @@ namespace {
 using Share = void (*)(const void*, unsigned);
 using Clock = std::chrono::steady_clock;
 
-// More than eight measured no faster on a 15-core machine, and slower while
-// other work kept the machine busy.
-constexpr unsigned kMostThreads = 8;
+// Every core of a 15-core machine loaded the real dictionary faster than
+// eight did (sort 0.8-0.9 ms against 1.2-1.3 ms), and no slower while other
+// work kept half or all of its cores busy: a thread that starts late finds
+// the shares taken. Eight were faster when the watching threads held their
+// cores and started on their creator's.
+constexpr unsigned kMostThreads = 16;
 
 unsigned CoreCap() {
   static const unsigned cores = [] {
