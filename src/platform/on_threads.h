@@ -7,7 +7,7 @@
 namespace yomiku::platform {
 
 // Threads for count items when each thread should have at least perThread of
-// them: at least 1, at most one for each core and at most eight.
+// them: at least 1, at most one for each core and at most sixteen.
 unsigned WorkThreads(std::size_t count, std::size_t perThread);
 
 // Runs share(context, t) for t in [0, count): see OnThreads.
