@@ -1,9 +1,5 @@
 #include "dictionary/loadable_text.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -53,31 +49,6 @@ struct Firsts {
   std::size_t escape = std::string_view::npos;
 };
 
-// How many of the first bytes, a multiple of 64, hold no binary byte (below
-// 0x08 or 0xFF, as jconvert::FindBinaryByte has them) and no ESC: one walk
-// over the text for both where the two searches would be one each.
-std::size_t CleanPrefix(std::string_view bytes) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const __m128i low = _mm_set1_epi8(0x07);
-  const __m128i ff = _mm_set1_epi8(static_cast<char>(0xFF));
-  const __m128i esc = _mm_set1_epi8(0x1B);
-  const auto hits = [&](std::size_t at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
-    return _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, low), v), _mm_cmpeq_epi8(v, ff)),
-        _mm_cmpeq_epi8(v, esc));
-  };
-  for (; i + 64 <= bytes.size(); i += 64) {
-    const __m128i any =
-        _mm_or_si128(_mm_or_si128(hits(i), hits(i + 16)), _mm_or_si128(hits(i + 32), hits(i + 48)));
-    if (_mm_movemask_epi8(any) != 0) break;
-  }
-#endif
-  return i;
-}
-
 Firsts FindFirsts(std::string_view bytes) {
   constexpr std::size_t npos = std::string_view::npos;
   const unsigned threads = WorkThreads(bytes.size(), kBytesPerScanThread);
@@ -88,7 +59,7 @@ Firsts FindFirsts(std::string_view bytes) {
     Firsts here;
     // Both are found in one walk up to the first block that holds either;
     // a text has neither, as a rule, or (JIS) an ESC early on.
-    const std::size_t clean = CleanPrefix(share);
+    const std::size_t clean = jconvert::CleanPrefix(share);
     const std::string_view rest = share.substr(clean);
     if (const std::size_t binary = jconvert::FindBinaryByte(rest); binary != npos) {
       here.binary = begin + clean + binary;

@@ -1,4 +1,4 @@
-// FindBinaryByte and ReadsWhole: sixteen bytes a step where SSE2 is there, a
+// FindBinaryByte, CleanPrefix and ReadsWhole: sixteen bytes a step where SSE2 is there, a
 // byte at a time for the rest and elsewhere. Both codes' readings follow
 // DetectCharCode's readers (detection.cpp) byte for byte.
 #include "jconvert/whole_text.h"
@@ -213,7 +213,50 @@ bool NoEightBit(const std::uint8_t* s, std::size_t n) {
   return true;
 }
 
+constexpr bool IsBinaryByte(std::uint8_t b) {
+  return b < 0x08 || b == 0xFF;
+}
+
+#if defined(YOMIKU_JCONVERT_SSE2)
+// The bytes of v that IsBinaryByte takes.
+detail::simd::V BinaryBytes(detail::simd::V v) {
+  namespace sd = detail::simd;
+  return _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, sd::Splat(0x07)), v), sd::Equal(v, 0xFF));
+}
+#endif
+
+// How many of the first bytes, in whole blocks of 64, hold no binary byte
+// (and no ESC, with kEscape): the scan stops at the first block that holds
+// one.
+template <bool kEscape>
+std::size_t CleanBlocks(const std::uint8_t* s, std::size_t n) {
+  std::size_t i = 0;
+#if defined(YOMIKU_JCONVERT_SSE2)
+  namespace sd = detail::simd;
+  const auto hits = [](sd::V v) {
+    return kEscape ? _mm_or_si128(BinaryBytes(v), sd::Equal(v, 0x1B)) : BinaryBytes(v);
+  };
+  for (; i + 64 <= n; i += 64) {
+    const sd::V hit =
+        _mm_or_si128(_mm_or_si128(hits(sd::Load(s + i)), hits(sd::Load(s + i + 16))),
+                     _mm_or_si128(hits(sd::Load(s + i + 32)), hits(sd::Load(s + i + 48))));
+    if (sd::Mask(hit) != 0) break;
+  }
+#else
+  for (; i + 64 <= n; i += 64) {
+    for (std::size_t k = i; k < i + 64; ++k) {
+      if (IsBinaryByte(s[k]) || (kEscape && s[k] == 0x1B)) return i;
+    }
+  }
+#endif
+  return i;
+}
+
 }  // namespace
+
+std::size_t CleanPrefix(std::string_view text) {
+  return CleanBlocks<true>(detail::Bytes(text), text.size());
+}
 
 std::size_t FindBinaryByte(std::string_view text) {
   const std::uint8_t* s = detail::Bytes(text);
@@ -221,23 +264,15 @@ std::size_t FindBinaryByte(std::string_view text) {
   std::size_t i = 0;
 #if defined(YOMIKU_JCONVERT_SSE2)
   namespace sd = detail::simd;
-  const auto binary = [](sd::V v) {
-    return _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, sd::Splat(0x07)), v), sd::Equal(v, 0xFF));
-  };
-  for (; i + 64 <= n; i += 64) {
-    const sd::V hit =
-        _mm_or_si128(_mm_or_si128(binary(sd::Load(s + i)), binary(sd::Load(s + i + 16))),
-                     _mm_or_si128(binary(sd::Load(s + i + 32)), binary(sd::Load(s + i + 48))));
-    if (sd::Mask(hit) != 0) break;
-  }
+  i = CleanBlocks<false>(s, n);
   for (; i + 16 <= n; i += 16) {
-    if (const unsigned hit = sd::Mask(binary(sd::Load(s + i)))) {
+    if (const unsigned hit = sd::Mask(BinaryBytes(sd::Load(s + i)))) {
       return i + static_cast<unsigned>(std::countr_zero(hit));
     }
   }
 #endif
   for (; i < n; ++i) {
-    if (s[i] < 0x08 || s[i] == 0xFF) return i;
+    if (IsBinaryByte(s[i])) return i;
   }
   return std::string_view::npos;
 }

@@ -15,6 +15,11 @@ namespace yomiku::jconvert {
 // binary within its first bytes), npos when there is none.
 std::size_t FindBinaryByte(std::string_view text);
 
+// How many of the first bytes of text, in whole blocks of 64, hold no binary
+// byte (as FindBinaryByte has them) and no ESC: the length up to the first
+// block that holds either. One walk where the two searches would be one each.
+std::size_t CleanPrefix(std::string_view text);
+
 // Whether every byte of text is part of a whole character of code as
 // DetectCharCode reads that code: for ccEuc the rows of JIS X 0208 that hold
 // characters, half-width katakana after 0x8E and the three bytes of 0x8F; for

@@ -152,5 +152,27 @@ TEST(FindBinaryByte, FirstByteBelowBackspaceOrFF) {
   }
 }
 
+TEST(CleanPrefix, WholeBlocksOfSixtyFourUpToTheFirstBinaryByteOrEscape) {
+  const std::string a(200, 'a');
+  const struct {
+    std::string text;
+    std::size_t clean;
+  } cases[] = {
+      {"", 0},
+      {std::string(63, 'a'), 0},  // no whole block
+      {a, 192},
+      {Hex("08 09 0A 0D 7F FE") + a, 192},
+      {Hex("1B") + a, 0},
+      {std::string(63, 'a') + Hex("FF") + a, 0},
+      {std::string(64, 'a') + Hex("1B") + a, 64},
+      {std::string(130, 'a') + Hex("07") + a, 128},
+      {std::string(191, 'a') + Hex("00") + a, 128},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OnExactCopy(c.text, [](std::string_view v) { return CleanPrefix(v); }), c.clean)
+        << c.text.size();
+  }
+}
+
 }  // namespace
 }  // namespace yomiku::jconvert
