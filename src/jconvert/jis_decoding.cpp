@@ -104,6 +104,14 @@ constexpr bool InPairRange(std::uint8_t b) {
 constexpr bool IsPlainSingle(std::uint8_t b) {
   return (b >= 0x20 && b <= 0x7E) || b == 0x09 || b == 0x0A || b == 0x0D;
 }
+#if defined(YOMIKU_JCONVERT_SSE2)
+// The bytes of v that IsPlainSingle takes.
+inline detail::simd::V PlainSingleBytes(detail::simd::V v) {
+  namespace sd = detail::simd;
+  return _mm_or_si128(_mm_or_si128(sd::InRange<0x20, 0x7E>(v), sd::Equal(v, 0x09)),
+                      _mm_or_si128(sd::Equal(v, 0x0A), sd::Equal(v, 0x0D)));
+}
+#endif
 bool PlainRun(const std::uint8_t* s, std::size_t length, Mode mode) {
   if (length == 0) return true;
   if (mode == Mode::Kana || mode == Mode::Supplementary) return false;
@@ -112,11 +120,7 @@ bool PlainRun(const std::uint8_t* s, std::size_t length, Mode mode) {
   namespace sd = detail::simd;
   for (; k + 16 <= length; k += 16) {
     const sd::V v = sd::Load(s + k);
-    const sd::V ok =
-        mode == Mode::TwoByte
-            ? sd::InRange<0x21, 0x7E>(v)
-            : _mm_or_si128(_mm_or_si128(sd::InRange<0x20, 0x7E>(v), sd::Equal(v, 0x09)),
-                           _mm_or_si128(sd::Equal(v, 0x0A), sd::Equal(v, 0x0D)));
+    const sd::V ok = mode == Mode::TwoByte ? sd::InRange<0x21, 0x7E>(v) : PlainSingleBytes(v);
     if (sd::Mask(ok) != 0xFFFF) return false;
   }
 #endif
@@ -239,8 +243,7 @@ inline PlainMasks NotPlainMasks64(const std::uint8_t* p) {
   for (int k = 0; k < 4; ++k) {
     const sd::V v = sd::Load(p + 16 * k);
     const sd::V above = _mm_cmpeq_epi8(_mm_max_epu8(v, sd::Splat(0x7F)), v);
-    const sd::V single = _mm_or_si128(_mm_or_si128(sd::InRange<0x20, 0x7E>(v), sd::Equal(v, 0x09)),
-                                      _mm_or_si128(sd::Equal(v, 0x0A), sd::Equal(v, 0x0D)));
+    const sd::V single = PlainSingleBytes(v);
     masks.single |= static_cast<std::uint64_t>(sd::Mask(single) ^ 0xFFFF) << (16 * k);
     masks.pair |= static_cast<std::uint64_t>(sd::Mask(above)) << (16 * k);
   }
