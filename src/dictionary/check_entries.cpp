@@ -4,9 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "dictionary/on_threads.h"
 
 #include "jconvert/sjis_literal.h"
 
@@ -21,36 +18,6 @@ constexpr std::int32_t kPrefetchAhead = 16;
 std::string_view WordsOf(std::string_view line) {
   const std::size_t tab = line.find('\t');
   return tab == std::string_view::npos ? std::string_view{} : line.substr(tab + 1);
-}
-
-// Lines for each thread of the first scan.
-constexpr std::int32_t kLinesPerScanThread = 1 << 13;
-
-// The first line at which the pass changes anything, or count: where the
-// line before goes (blank), or it joins the line before, or its reading goes
-// on from the one before with a byte below TAB (JoinPastLowBytes), which is
-// where it meets the line before (LinesMeet). A line is only ever joined to
-// one of its own reading, so two neighbours tell it alone, and shares of the
-// list can be scanned apart.
-std::int32_t FirstChange(const EntryList& list) {
-  const std::int32_t count = list.count();
-  const unsigned threads =
-      WorkThreads(static_cast<std::size_t>(count), static_cast<std::size_t>(kLinesPerScanThread));
-  std::vector<std::int32_t> firsts(threads, count);
-  OnThreads(threads, [&](unsigned t) {
-    const auto begin = static_cast<std::int32_t>(1 + std::int64_t{count - 1} * t / threads);
-    const auto end = static_cast<std::int32_t>(1 + std::int64_t{count - 1} * (t + 1) / threads);
-    for (std::int32_t next = begin; next < end; ++next) {
-      // After the sort, neighbouring lines lie all over the text; asking for a
-      // line well ahead hides most of the wait for memory.
-      if (next + kPrefetchAhead < end) __builtin_prefetch(list.line(next + kPrefetchAhead).data());
-      if (LinesMeet(list.line(next - 1), list.line(next))) {
-        firsts[t] = next;
-        return;
-      }
-    }
-  });
-  return *std::min_element(firsts.begin(), firsts.end());
 }
 
 // A line of a reading alone ("r", or "r" and empty words) sorts before the
@@ -97,7 +64,12 @@ bool JoinPastLowBytes(EntryList& list, std::int32_t next, std::string_view line,
 // to it; on a clean file the pass only reads, on all cores, and the lines
 // before the first change are passed over.
 void CheckEntries(EntryList& list, const Logger& log, const std::function<void()>& beepQuestion) {
-  CheckEntries(list, FirstChange(list), log, beepQuestion);
+  // The first change is where a line meets the one before (LinesMeet): the
+  // line before goes (blank), or it joins the line before, or its reading
+  // goes on from the one before with a byte below TAB (JoinPastLowBytes). A
+  // line is only ever joined to one of its own reading, so two neighbours
+  // tell it alone, and shares of the list can be scanned apart.
+  CheckEntries(list, list.firstMeet(), log, beepQuestion);
 }
 
 void CheckEntries(EntryList& list, std::size_t firstMeet, const Logger& log,

@@ -276,6 +276,10 @@ void EntryList::sort(std::size_t* firstMeet) {
   SortLineSpans(arena_, spans_, 0, firstMeet);
 }
 
+std::size_t EntryList::firstMeet() const {
+  return FirstMeet(arena_, spans_);
+}
+
 std::size_t EntryList::memoryBytes() const {
   return sizeof(*this) + arena_.capacity() + spans_.capacity() * sizeof(Span);
 }

@@ -46,6 +46,8 @@ class EntryList {
   // given, sets it to the first index whose line meets the one before it
   // (LinesMeet), or to count(): where the check after a load has work.
   void sort(std::size_t* firstMeet = nullptr);
+  // What sort sets firstMeet to, for a list that is in order already.
+  std::size_t firstMeet() const;
 
   // Bytes of memory the list holds: its arena and its table of lines.
   std::size_t memoryBytes() const;

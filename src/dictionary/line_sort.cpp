@@ -250,6 +250,7 @@ bool Meets(std::string_view arena, Key16 lineKey, LineSpan line, Key16 nextKey, 
 }
 
 constexpr std::size_t kNoMeet = ~std::size_t{0};
+constexpr std::size_t kMeetAhead = 16;
 
 // The first index in [begin, end) of spans whose line meets the one before
 // (the line before begin not counted), or kNoMeet.
@@ -258,6 +259,9 @@ std::size_t FirstMeetIn(std::string_view arena, const LineSpan* spans, std::size
   if (begin >= end) return kNoMeet;
   Key16 before = KeyOf(arena, spans[begin]);
   for (std::size_t i = begin + 1; i < end; ++i) {
+    // After a sort, neighbouring lines lie all over the text; asking for a
+    // line well ahead hides most of the wait for memory.
+    if (i + kMeetAhead < end) __builtin_prefetch(arena.data() + spans[i + kMeetAhead].offset);
     const Key16 key = KeyOf(arena, spans[i]);
     if (Meets<16>(arena, before, spans[i - 1], key, spans[i])) return i;
     before = key;
@@ -268,9 +272,9 @@ std::size_t FirstMeetIn(std::string_view arena, const LineSpan* spans, std::size
 // Lines for each share of a walk over the sorted list in search of a meet.
 constexpr std::size_t kLinesPerMeetShare = 1 << 13;
 
-// The first index of spans whose line meets the one before, or its size: in
-// shares on the threads, each share's first line against the line before.
-std::size_t FirstMeet(std::string_view arena, const SpanTable& spans, unsigned threads) {
+// FirstMeet in shares on the threads, each share's first line against the
+// line before.
+std::size_t FirstMeetOnThreads(std::string_view arena, const SpanTable& spans, unsigned threads) {
   const std::size_t n = spans.size();
   if (n < 2) return n;
   const std::size_t shares = (n - 1 + kLinesPerMeetShare - 1) / kLinesPerMeetShare;
@@ -641,10 +645,12 @@ void SortLineSpans(std::string_view arena, SpanTable& spans, unsigned threads,
   SortSpans(arena, spans, threads, firstMeet ? &meet : nullptr);
   if (!firstMeet) return;
   // The merge finds it as it writes; the other ways walk the sorted list.
-  *firstMeet =
-      meet != kUnknown
-          ? meet
-          : FirstMeet(arena, spans, threads != 0 ? threads : WorkThreads(n, kLinesPerMeetShare));
+  *firstMeet = meet != kUnknown ? meet : FirstMeet(arena, spans, threads);
+}
+
+std::size_t FirstMeet(std::string_view arena, const SpanTable& spans, unsigned threads) {
+  return FirstMeetOnThreads(arena, spans,
+                            threads != 0 ? threads : WorkThreads(spans.size(), kLinesPerMeetShare));
 }
 
 }  // namespace yomiku::dictionary

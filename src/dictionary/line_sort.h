@@ -77,4 +77,9 @@ bool LinesMeet(std::string_view line, std::string_view next);
 void SortLineSpans(std::string_view arena, SpanTable& spans, unsigned threads = 0,
                    std::size_t* firstMeet = nullptr);
 
+// The first index of spans whose line meets the one before it (LinesMeet), or
+// spans' size, on threads threads (0: as many as the list keeps busy). A
+// sort's firstMeet without the sort, for a list already in order.
+std::size_t FirstMeet(std::string_view arena, const SpanTable& spans, unsigned threads = 0);
+
 }  // namespace yomiku::dictionary
