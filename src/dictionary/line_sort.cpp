@@ -303,6 +303,12 @@ std::size_t FirstMeetOnThreads(std::string_view arena, const SpanTable& spans, u
 
 constexpr std::uint32_t kMergeAhead = 6;
 
+// A key as one number that orders as the key does.
+__extension__ typedef unsigned __int128 U128;
+U128 Wide(Key16 k) {
+  return U128{k.high} << 64 | k.low;
+}
+
 // Merges the sorted ranges [from[k], to[k]) of spans into out, a tournament
 // of losers: each line taken costs one comparison for each level of the tree
 // on the way from its range to the top, of the lines' first sixteen bytes,
@@ -430,27 +436,24 @@ void MergeRanges(std::string_view arena, const LineSpan* spans, const std::uint3
     }
     *out++ = line;
     load(top);
-    // The climb to the top without a branch, the climber's key in hand:
-    // which side wins is a coin toss to the predictor, and each match waits
-    // only for the one before.
-    std::uint64_t high = key[top].high;
-    std::uint64_t low = key[top].low;
+    // The climb to the top without a branch, the climber's key in hand as
+    // one 128-bit number (a compare and a borrow, where two words took two
+    // compares, a test and two selects): which side wins is a coin toss to
+    // the predictor, and each match waits only for the one before.
+    U128 mine = Wide(key[top]);
     for (std::uint32_t i = parent[top]; i != kNoNode; i = parent[i]) {
       const std::uint32_t other = tree[i];
-      const std::uint64_t otherHigh = key[other].high;
-      const std::uint64_t otherLow = key[other].low;
+      const U128 theirs = Wide(key[other]);
       bool otherWins;
-      if (otherHigh != high || otherLow != low) [[likely]] {
-        otherWins = (otherHigh < high) | ((otherHigh == high) & (otherLow < low));
+      if (theirs != mine) [[likely]] {
+        otherWins = theirs < mine;
       } else {
         otherWins = before(other, top);
       }
-      const std::uint64_t mask = std::uint64_t{0} - static_cast<std::uint64_t>(otherWins);
-      const std::uint32_t both = (other ^ top) & static_cast<std::uint32_t>(mask);
+      const std::uint32_t both = (other ^ top) & (0u - static_cast<std::uint32_t>(otherWins));
       tree[i] = other ^ both;
       top ^= both;
-      high ^= (otherHigh ^ high) & mask;
-      low ^= (otherLow ^ low) & mask;
+      mine = otherWins ? theirs : mine;
     }
   }
 }
