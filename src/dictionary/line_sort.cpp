@@ -68,6 +68,12 @@ std::uint64_t KeptBytes(std::uint32_t bytes) {
   return {Prefix(arena.data(), s), Prefix(arena.data(), s, 8)};
 }
 
+// A key as one number that orders as the key does.
+__extension__ typedef unsigned __int128 U128;
+U128 Wide(Key16 k) {
+  return U128{k.high} << 64 | k.low;
+}
+
 // 0x80 in each byte of v that is zero, and nothing else (the carries of a
 // plain subtraction would mark bytes before a zero one).
 std::uint64_t ZeroBytes(std::uint64_t v) {
@@ -185,8 +191,8 @@ bool LineLess(const char* arena, LineSpan x, LineSpan y) {
 
 // The starts of the ascending runs of spans (each line not below the one
 // before it), the first at 0; empty when there are more than most of them.
-std::vector<std::uint32_t> RunStarts(const char* arena, const SpanTable& spans, std::size_t most,
-                                     unsigned threads) {
+std::vector<std::uint32_t> RunStarts(std::string_view arena, const SpanTable& spans,
+                                     std::size_t most, unsigned threads) {
   const std::size_t n = spans.size();
   std::vector<std::vector<std::uint32_t>> descents(threads);
   std::atomic<bool> tooMany{false};
@@ -196,10 +202,14 @@ std::vector<std::uint32_t> RunStarts(const char* arena, const SpanTable& spans, 
     // A share of the list may hold its share of the runs.
     const std::size_t mostHere = most * (end - begin) / n + 1;
     std::vector<std::uint32_t>& found = descents[t];
-    std::uint64_t before = Prefix(arena, spans[begin - 1]);
+    // Sixteen bytes: neighbours in a run of a dictionary agree in their
+    // first eight (four kana) about once in five, and each such tie would
+    // compare the whole lines.
+    U128 before = Wide(KeyOf(arena, spans[begin - 1]));
     for (std::size_t i = begin; i < end; ++i) {
-      const std::uint64_t key = Prefix(arena, spans[i]);
-      if (key < before || (key == before && LineLess(arena, spans[i], spans[i - 1]))) {
+      const U128 key = Wide(KeyOf(arena, spans[i]));
+      if (key < before || (key == before && LineLess(arena.data(), spans[i], spans[i - 1])))
+          [[unlikely]] {
         found.push_back(static_cast<std::uint32_t>(i));
         if (found.size() > mostHere) {
           tooMany.store(true, std::memory_order_relaxed);
@@ -302,12 +312,6 @@ std::size_t FirstMeetOnThreads(std::string_view arena, const SpanTable& spans, u
 }
 
 constexpr std::uint32_t kMergeAhead = 6;
-
-// A key as one number that orders as the key does.
-__extension__ typedef unsigned __int128 U128;
-U128 Wide(Key16 k) {
-  return U128{k.high} << 64 | k.low;
-}
 
 // Merges the sorted ranges [from[k], to[k]) of spans into out, a tournament
 // of losers: each line taken costs one comparison for each level of the tree
@@ -469,13 +473,20 @@ std::size_t MergeRuns(std::string_view arena, SpanTable& spans,
   const std::size_t parts = std::clamp<std::size_t>(n / kLinesPerMergePart, 1,
                                                     std::size_t{threads} * kMergePartsPerThread);
   // The bounds between parts: lines drawn evenly from the list, sorted.
-  std::vector<std::uint32_t> samples(parts * kSamplesPerPart);
-  for (std::size_t j = 0; j < samples.size(); ++j) {
-    samples[j] = static_cast<std::uint32_t>(n * (2 * j + 1) / (2 * samples.size()));
+  // Sorted by their first sixteen bytes, read once each: on one thread, the
+  // whole lines' comparisons took 0.13 ms for the real dictionary's 312.
+  std::vector<std::pair<U128, std::uint32_t>> drawn(parts * kSamplesPerPart);
+  for (std::size_t j = 0; j < drawn.size(); ++j) {
+    const auto at = static_cast<std::uint32_t>(n * (2 * j + 1) / (2 * drawn.size()));
+    drawn[j] = {Wide(KeyOf(arena, spans[at])), at};
   }
   const char* const text = arena.data();
-  std::sort(samples.begin(), samples.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return LineLess(text, spans[a], spans[b]); });
+  std::sort(drawn.begin(), drawn.end(), [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return LineLess(text, spans[a.second], spans[b.second]);
+  });
+  std::vector<std::uint32_t> samples(drawn.size());
+  for (std::size_t j = 0; j < drawn.size(); ++j) samples[j] = drawn[j].second;
   // cuts[p * runs + k]: where part p starts in run k, the first line there
   // not below part p's bound; so lines that compare equal stay in one part.
   std::vector<std::uint32_t> cuts((parts + 1) * runs);
@@ -486,11 +497,16 @@ std::size_t MergeRuns(std::string_view arena, SpanTable& spans,
   EachOnThreads(threads, parts - 1, [&](std::size_t b) {
     const std::size_t p = b + 1;
     const LineSpan bound = spans[samples[p * kSamplesPerPart]];
+    const U128 boundKey = Wide(KeyOf(arena, bound));
+    // By the keys first: the whole lines only where the keys agree.
+    const auto below = [&](LineSpan x, LineSpan) {
+      const U128 key = Wide(KeyOf(arena, x));
+      return key != boundKey ? key < boundKey : LineLess(text, x, bound);
+    };
     for (std::size_t k = 0; k < runs; ++k) {
       const LineSpan* first = spans.data() + cuts[k];
       const LineSpan* last = spans.data() + cuts[parts * runs + k];
-      const LineSpan* at = std::lower_bound(
-          first, last, bound, [&](LineSpan x, LineSpan y) { return LineLess(text, x, y); });
+      const LineSpan* at = std::lower_bound(first, last, bound, below);
       cuts[p * runs + k] = static_cast<std::uint32_t>(at - spans.data());
     }
   });
@@ -539,7 +555,7 @@ void SortSpans(std::string_view text, SpanTable& spans, unsigned threads, std::s
   };
 
   if (n >= kLinesForCounting) {
-    const std::vector<std::uint32_t> starts = RunStarts(arena, spans, n / kLinesPerRun, threads);
+    const std::vector<std::uint32_t> starts = RunStarts(text, spans, n / kLinesPerRun, threads);
     if (starts.size() == 1) return;  // sorted already
     if (!starts.empty()) {
       const std::size_t meet = MergeRuns(text, spans, starts, threads, firstMeet != nullptr);
