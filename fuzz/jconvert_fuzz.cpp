@@ -85,6 +85,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(jc::JisToSjisInPlace(std::string(text)) == jisToSjis);
   Check(jc::EucToSjisInPlace(std::string(text)) == eucToSjis);
   {
+    // The load's pass over an EUC-JP share: converted to its end when it
+    // reads whole without 0x8F and SO, else stopped with its own bytes after.
+    std::string bytes(text);
+    const jc::EucWholeInPlace done = jc::EucToSjisWholeInPlace(bytes.data(), bytes.size());
+    const auto clean = [](std::string_view t) {
+      return jc::ReadsWhole(t, jc::ccEuc) && t.find_first_of("\x8F\x0E") == t.npos;
+    };
+    Check(done.whole == clean(text));
+    Check(done.whole ? done.read == n : clean(text.substr(0, done.read)));
+    Check(bytes.substr(0, done.written) == jc::EucToSjis(text.substr(0, done.read)));
+    Check(std::string_view(bytes).substr(done.read) == text.substr(done.read));
+  }
+  {
     bool plain = false, replaced = false;
     const bool ends = jc::JisEndsInOneByteMode(text, &plain, &replaced);
     Check(ends == jc::JisEndsInOneByteMode(text));

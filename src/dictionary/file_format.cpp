@@ -137,6 +137,42 @@ platform::TextBuffer EucToSjisOnCores(platform::TextBuffer bytes, CharTable& tab
   return bytes;
 }
 
+// EUC-JP that reads whole (ReadsWhole) and holds no 0x8F and no SO, tested
+// and converted in one pass over each share on a core, the shares then moved
+// together. True when the text was such a text; otherwise every byte is
+// given back as it was (each share's converted part through SjisToEuc, which
+// gives back text that reads whole exactly) and false.
+bool EucWholeToSjisOnCores(platform::TextBuffer& bytes) {
+  const unsigned threads = WorkThreads(bytes.size(), kBytesPerConvertThread);
+  const std::vector<std::size_t> cuts = ShareCuts(bytes, threads);
+  std::vector<jc::EucWholeInPlace> done(threads);
+  OnThreads(threads, [&](unsigned t) {
+    done[t] = jc::EucToSjisWholeInPlace(bytes.data() + cuts[t], cuts[t + 1] - cuts[t]);
+  });
+  if (std::all_of(done.begin(), done.end(), [](const jc::EucWholeInPlace& d) { return d.whole; })) {
+    std::size_t at = 0;
+    for (unsigned t = 0; t < threads; ++t) {
+      if (at != cuts[t]) std::memmove(bytes.data() + at, bytes.data() + cuts[t], done[t].written);
+      at += done[t].written;
+    }
+    bytes.shrinkTo(at);
+    return true;
+  }
+  std::atomic<bool> restored = true;
+  OnThreads(threads, [&](unsigned t) {
+    if (done[t].written == 0) return;
+    const std::string euc =
+        jc::SjisToEuc(std::string_view(bytes.data() + cuts[t], done[t].written));
+    if (euc.size() != done[t].read) {
+      restored = false;
+      return;
+    }
+    std::memcpy(bytes.data() + cuts[t], euc.data(), euc.size());
+  });
+  if (!restored) throw std::logic_error("EUC-JP text found whole did not come back");
+  return false;
+}
+
 // UTF-8 after its first `skip` bytes (a byte-order mark), which a load finds
 // only when it is well-formed, converts in shares cut after line breaks, each
 // in its own bytes on a core; the characters that the table or the doubly
@@ -325,10 +361,16 @@ platform::TextBuffer DecodeFileText(platform::TextBuffer bytes, FileFormat& form
       format.eucOrSjis = true;
       [[fallthrough]];
     case jc::ccEuc: {
+      table.setAcceptsNew(CharTable::Accepts::EucPlane2);
+      // Nearly every file: tested and converted in one pass.
+      if (EucWholeToSjisOnCores(bytes)) {
+        if (readsWhole) *readsWhole = true;
+        GiveCodesInCharacterOrder(bytes, table);
+        return bytes;
+      }
       whole(jc::ccEuc);
       // Copied only then: the conversion below overwrites the bytes.
       if (readsWhole && !*readsWhole && replacedSource) *replacedSource = bytes;
-      table.setAcceptsNew(CharTable::Accepts::EucPlane2);
       platform::TextBuffer sjis = EucToSjisOnCores(std::move(bytes), table);
       GiveCodesInCharacterOrder(sjis, table);
       return sjis;

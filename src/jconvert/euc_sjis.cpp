@@ -16,6 +16,7 @@
 #include "jconvert/kernels.h"
 #include "jconvert/simd.h"
 #include "jconvert/swar.h"
+#include "jconvert/whole_text.h"
 
 namespace yomiku::jconvert {
 namespace {
@@ -138,8 +139,15 @@ namespace {
 // starts before end is converted whole) at output, which never gets ahead of
 // the input and needs 16 bytes of room past it; returns the next position. A
 // part passes nothing to the next.
+//
+// With kCheck it also clears *clean unless the bytes it converted read whole
+// as EUC-JP (ReadsWhole) and hold no 0x8F and no SO. Both readings agree on
+// where each character starts as long as the text reads whole, so each block
+// is tested on the masks its conversion makes; the bytes after the blocks are
+// tested by ReadsWhole itself.
+template <bool kCheck>
 std::size_t EucToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, std::size_t end,
-                          std::uint8_t*& output) {
+                          std::uint8_t*& output, bool* clean = nullptr) {
   namespace sw = detail::swar;
   std::uint8_t* out = output;  // a copy that the stores through it cannot change
   unsigned carry = 0;
@@ -147,8 +155,13 @@ std::size_t EucToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, s
   // The same as the eight-byte blocks below, sixteen bytes wide. The byte after
   // the block is read, so it must lie inside the text.
   namespace sd = detail::simd;
+  // What the check has found: bits of bytes that read no whole character, and
+  // the SO bytes of each block.
+  unsigned broken = 0;
+  sd::V shiftOuts = _mm_setzero_si128();
   while (i < end && i + 17 <= n) {
     const sd::V v = sd::Load(s + i);
+    if (kCheck) shiftOuts = _mm_or_si128(shiftOuts, sd::Equal(v, 0x0E));
     const unsigned high = sd::Mask(v);
     if (high == 0) {  // carry is 0: it would need a first byte 0xA1-0xFE here
       sd::Store(out, v);
@@ -160,6 +173,8 @@ std::size_t EucToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, s
     const unsigned limit = kana ? static_cast<unsigned>(std::countr_zero(kana)) : 16;
     if (limit == 0) {  // carry is 0: 0x8E ends no pair
       do {
+        // Half-width katakana reads whole with a second byte 0xA1-0xDF.
+        if (kCheck && !(i + 1 < n && InRange(s[i + 1], 0xA1, 0xDF))) broken |= 1;
         i = EucToSjisUnit(s, n, i, out);
       } while (i < n && s[i] == 0x8E);
       continue;
@@ -172,6 +187,13 @@ std::size_t EucToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, s
     const unsigned trails = pairBytes & ~leads;
     const unsigned fullLeads = leads & (pairBytesOn >> 1);
     const unsigned question = high & inBlock & ~fullLeads & ~trails;
+    if (kCheck) {
+      // A byte that becomes "?" (0x8F among them) reads no character, nor
+      // does a pair of the rows 9-15 and 85-94, which hold none.
+      const unsigned empty =
+          sd::Mask(_mm_or_si128(sd::InRange<0xA9, 0xAF>(v), sd::InRange<0xF5, 0xFE>(v)));
+      broken |= question | (fullLeads & empty);
+    }
 
     const sd::V zero = _mm_setzero_si128();
     const sd::V previous =
@@ -194,7 +216,10 @@ std::size_t EucToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, s
     i += limit;
     carry = (fullLeads >> 15) & 1;
   }
+  if (kCheck && (broken != 0 || sd::Mask(shiftOuts) != 0)) *clean = false;
 #endif
+  // Where the bytes that no block has tested begin: at a character's start.
+  const std::size_t untested = i - carry;
   while (sw::kEnabled && i < end && i + 8 <= n) {
     const std::uint64_t w = detail::Load64(s + i);
     const std::uint64_t high = w & sw::kHighs;
@@ -234,6 +259,13 @@ std::size_t EucToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, s
     ++i;
   }
   while (i < end) i = EucToSjisUnit(s, n, i, out);
+  if (kCheck && i > untested) {
+    const std::string_view rest(reinterpret_cast<const char*>(s) + untested, i - untested);
+    if (!ReadsWhole(rest, ccEuc) || rest.find('\x8F') != std::string_view::npos ||
+        rest.find('\x0E') != std::string_view::npos) {
+      *clean = false;
+    }
+  }
   output = out;
   return i;
 }
@@ -248,7 +280,7 @@ std::string EucToSjis(std::string_view text) {
   std::string result(n, '\0');
   auto* const begin = reinterpret_cast<std::uint8_t*>(result.data());
   std::uint8_t* out = begin;
-  EucToSjisPart(s, n, 0, n, out);
+  EucToSjisPart<false>(s, n, 0, n, out);
   result.resize(static_cast<std::size_t>(out - begin));
   return result;
 }
@@ -265,12 +297,34 @@ std::size_t EucToSjisInPlace(char* text, std::size_t size) {
   std::size_t at = 0, i = 0;
   while (i < size) {
     std::uint8_t* out = buffer;
-    i = EucToSjisPart(s, size, i, std::min(size, i + kPart), out);
+    i = EucToSjisPart<false>(s, size, i, std::min(size, i + kPart), out);
     const auto length = static_cast<std::size_t>(out - buffer);
     std::memcpy(text + at, buffer, length);
     at += length;
   }
   return at;
+}
+
+// As EucToSjisInPlace, each part tested as it is converted; the converted
+// part is copied over the text only when it reads whole.
+EucWholeInPlace EucToSjisWholeInPlace(char* text, std::size_t size) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text);
+  constexpr std::size_t kPart = 16 * 1024;
+  std::uint8_t buffer[kPart + 64];
+  EucWholeInPlace done;
+  while (done.read < size) {
+    std::uint8_t* out = buffer;
+    bool clean = true;
+    const std::size_t next =
+        EucToSjisPart<true>(s, size, done.read, std::min(size, done.read + kPart), out, &clean);
+    if (!clean) return done;
+    const auto length = static_cast<std::size_t>(out - buffer);
+    std::memcpy(text + done.written, buffer, length);
+    done.written += length;
+    done.read = next;
+  }
+  done.whole = true;
+  return done;
 }
 
 std::string EucToSjisInPlace(std::string&& text) {

@@ -56,6 +56,18 @@ std::string EucToSjisInPlace(std::string&& text);
 // The same for the size bytes at text, a text of its own; returns the
 // converted length.
 std::size_t EucToSjisInPlace(char* text, std::size_t size);
+// EucToSjisInPlace of a text that reads whole as EUC-JP (ReadsWhole) and holds
+// no 0x8F and no SO, tested in the same pass. Where a part of 16 KiB is not
+// such a text, it stops before it: the bytes from `read` on are the text's
+// own, and the `written` bytes before them are EucToSjis of the `read` bytes
+// that were there, which SjisToEuc gives back. whole: the text was such a text
+// and is converted to its end.
+struct EucWholeInPlace {
+  std::size_t read = 0;
+  std::size_t written = 0;
+  bool whole = false;
+};
+EucWholeInPlace EucToSjisWholeInPlace(char* text, std::size_t size);
 // JisToSjis in the text's own bytes: control bytes write nothing and every
 // other byte one, so the text never grows. The pointer form returns the
 // converted length; past is there for a byte beyond size, which none is.

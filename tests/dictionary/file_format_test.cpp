@@ -332,23 +332,44 @@ TEST(DecodeFileText, SaysWhetherALongFileReadsWholeWhereverItBreaks) {
   FileFormat format;
   for (const std::size_t k : broken) {
     if (k >= lines) continue;
-    // A first byte of no character, and one of row 13, at either character.
-    for (const auto& [offset, byte] : {std::pair{0, '\x80'}, std::pair{3, '\xAD'}}) {
+    // A first byte of no character, and one of row 13, at either character;
+    // a SO, which reads whole but may begin JIS katakana.
+    for (const auto& [offset, byte] :
+         {std::pair{0, '\x80'}, std::pair{3, '\xAD'}, std::pair{2, '\x0E'}}) {
       SCOPED_TRACE(k);
       std::string bytes = euc;
       bytes[k * line.size() + static_cast<std::size_t>(offset)] = byte;
       CharTable table;
       bool whole = true;
-      DecodeFileText(bytes, format, table, &whole);
+      std::string source;
+      const yomiku::platform::TextBuffer text =
+          DecodeFileText(bytes, format, table, &whole, &source);
       EXPECT_EQ(format.charCode, ccEuc);
       EXPECT_FALSE(whole);
+      // The shares converted before the break was found are given back.
+      EXPECT_TRUE(source == bytes);
+      EXPECT_TRUE(std::string_view(text) == EucToSjis(bytes));
     }
   }
   CharTable table;
   bool whole = false;
-  DecodeFileText(euc, format, table, &whole);
+  const yomiku::platform::TextBuffer text = DecodeFileText(euc, format, table, &whole);
   EXPECT_EQ(format.charCode, ccEuc);
   EXPECT_TRUE(whole);
+  EXPECT_TRUE(std::string_view(text) == EucToSjis(euc));
+  // A whole character of JIS X 0212 in one share: through the table.
+  for (const std::size_t k : {std::size_t{0}, lines / 16 * 5, lines - 1}) {
+    SCOPED_TRACE(k);
+    std::string bytes = euc;
+    bytes.replace(k * line.size(), 3, Hex("8F B0 A1"));
+    CharTable table212;
+    const yomiku::platform::TextBuffer with212 = DecodeFileText(bytes, format, table212, &whole);
+    EXPECT_TRUE(whole);
+    CharTable expected;
+    expected.setAcceptsNew(CharTable::Accepts::EucPlane2);
+    EXPECT_TRUE(std::string_view(with212) == EucToSjisText(bytes, expected));
+    EXPECT_EQ(table212.size(), 1);
+  }
 }
 
 // Long texts compared without printing them: where they part.

@@ -6,10 +6,12 @@
 // view into the middle of a larger buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hex.h"
 #include "jconvert/jconvert.h"
@@ -189,6 +191,97 @@ TEST(LongTexts, WritersOfTextsOfManyPartsMatchTheModel) {
       Same("EucToSjisInPlace", EucToSjisInPlace(std::string(text)), reference::EucToSjis(text),
            text);
       Same("SjisToEuc", SjisToEuc(text), reference::SjisToEuc(text), text);
+    }
+  }
+}
+
+// What EucToSjisWholeInPlace must do with text: convert it all when it reads
+// whole and holds no 0x8F and no SO; otherwise stop with the bytes from `read`
+// on untouched and, before them, EucToSjis of a prefix that is such a text.
+void ExpectWholeInPlace(std::string_view text) {
+  std::string bytes(text);
+  const EucWholeInPlace done = EucToSjisWholeInPlace(bytes.data(), bytes.size());
+  const auto clean = [](std::string_view t) {
+    return reference::ReadsWhole(t, ccEuc) && t.find_first_of("\x8F\x0E") == t.npos;
+  };
+  const std::string hex = ToHex(std::string(text.substr(0, 64)));
+  if (clean(text)) {
+    ASSERT_TRUE(done.whole) << hex;
+    ASSERT_EQ(done.read, text.size()) << hex;
+    Same("EucToSjisWholeInPlace", bytes.substr(0, done.written), reference::EucToSjis(text), text);
+    return;
+  }
+  ASSERT_FALSE(done.whole) << hex;
+  ASSERT_LE(done.written, done.read) << hex;
+  const std::string_view prefix = text.substr(0, done.read);
+  ASSERT_TRUE(clean(prefix)) << hex;
+  Same("EucToSjisWholeInPlace, the part before", bytes.substr(0, done.written),
+       reference::EucToSjis(prefix), text);
+  ASSERT_EQ(SjisToEuc(bytes.substr(0, done.written)), prefix) << hex;
+  ASSERT_EQ(std::string_view(bytes).substr(done.read), text.substr(done.read)) << hex;
+}
+
+// EUC-JP that reads whole: every kind of character it holds, with runs of
+// pairs that cross blocks and windows.
+std::string WholeEucText(std::mt19937& rng, std::size_t size) {
+  std::uniform_int_distribution<int> kind(0, 99), row(0xA1, 0xF4), cell(0xA1, 0xFE),
+      kana(0xA1, 0xDF), ascii(0x08, 0x7F), run(1, 40);
+  std::string text;
+  const auto put = [&text](int b) { text.push_back(static_cast<char>(b)); };
+  while (text.size() < size) {
+    const int what = kind(rng);
+    if (what < 60) {
+      for (int pairs = what < 10 ? run(rng) : 1; pairs > 0; --pairs) {
+        int lead = row(rng);
+        while (lead >= 0xA9 && lead <= 0xAF) lead = row(rng);
+        put(lead), put(cell(rng));
+      }
+    } else if (what < 70) {
+      put(0x8E), put(kana(rng));
+    } else if (what < 80) {
+      put(what < 75 ? '\t' : '\n');
+    } else {
+      const int b = ascii(rng);
+      put(b == 0x0E ? 0x41 : b);
+    }
+  }
+  return text;
+}
+
+// The load's one pass over an EUC-JP share: whole texts converted to their
+// end, and texts with one byte that breaks them, at every place of a block and
+// around the end of a part and of the text, stopped before the part that holds
+// it. Random texts of any bytes too, from every offset.
+TEST(LongTexts, WholeInPlaceConvertsTextThatReadsWholeAndStopsBeforeTheRest) {
+  std::mt19937 rng(20261223);
+  for (int round = 0; round < 300 && !HasFailure(); ++round) {
+    const std::string whole = LongText(rng);
+    for (std::size_t from = 0; from < 20 && from <= whole.size(); ++from) {
+      ExpectWholeInPlace(std::string_view(whole).substr(from));
+    }
+  }
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{40}, std::size_t{5000},
+                                 std::size_t{16 * 1024 + 3000}}) {
+    const std::string text = WholeEucText(rng, size);
+    for (std::size_t from = 0; from < 20 && from <= text.size(); ++from) {
+      ExpectWholeInPlace(std::string_view(text).substr(from));
+    }
+  }
+  const std::string text = WholeEucText(rng, 2 * 16 * 1024 + 500);
+  std::vector<std::size_t> places;
+  for (std::size_t at = 0; at < 70; ++at) {
+    places.insert(places.end(), {at, 16 * 1024 - 35 + at, text.size() - 1 - at});
+  }
+  // A byte of no character, 0x8F and SO, a first byte of an empty row, a kana
+  // mark before a byte it cannot take, a lone first byte before ASCII.
+  const std::string_view breaks[] = {"\x80",     "\x8F",     "\x0E", "\xAD\xA1",
+                                     "\x8E\xE0", "\xB0\x41", "\xFF"};
+  for (const std::size_t at : places) {
+    for (const std::string_view b : breaks) {
+      if (HasFailure()) return;
+      std::string broken = text;
+      broken.replace(at, std::min(b.size(), broken.size() - at), b);
+      ExpectWholeInPlace(broken);
     }
   }
 }
