@@ -63,25 +63,43 @@ bool ReadsWholeWithoutShiftOutOnCores(std::string_view text, std::int32_t code) 
 // Bytes that one thread scans for UTF-8 before the others are asked: most
 // text that is not UTF-8 shows it within them.
 constexpr std::size_t kUtf8Probe = 64 * 1024;
+// Pieces of a UTF-8 text for each thread: the threads take them as they come
+// free, so a thread that comes late or runs slow holds up less of the job.
+constexpr unsigned kUtf8PiecesPerThread = 4;
 
-// DetectFileCharCode with its UTF-8 scan on shares of the text, each on a
+// The pieces of a UTF-8 text, cut after line breaks, that the scan found
+// well-formed, and the bytes each takes in Shift_JIS.
+struct Utf8Pieces {
+  std::vector<std::size_t> cuts;
+  std::vector<std::size_t> sjisBytes;
+};
+
+// DetectFileCharCode with its UTF-8 scan on pieces of the text, each on a
 // core: an LF ends every character of well-formed UTF-8 and stands in none,
-// so the text is well-formed when each share cut after one is.
-std::int32_t DetectFileCharCodeOnCores(std::string_view text) {
+// so the text is well-formed when each piece cut after one is. When it finds
+// UTF-8 so, pieces holds them (else it is left empty).
+std::int32_t DetectFileCharCodeOnCores(std::string_view text, Utf8Pieces& pieces) {
   const unsigned threads = WorkThreads(text.size(), kBytesPerWholeThread);
   if (threads == 1) return jc::DetectFileCharCode(text);
   const std::size_t probeEnd = text.find('\n', kUtf8Probe);
   if (probeEnd == std::string_view::npos) return jc::DetectFileCharCode(text);
   if (!jc::ScanUtf8(text.substr(0, probeEnd + 1)).valid) return jc::DetectCharCode(text);
-  const std::vector<std::size_t> cuts = ShareCuts(text, threads);
-  std::vector<jc::Utf8Scan> scans(threads);
-  OnThreads(threads, [&](unsigned t) { scans[t] = jc::ScanUtf8(Share(text, cuts, t)); });
+  const unsigned count = threads * kUtf8PiecesPerThread;
+  std::vector<std::size_t> cuts = ShareCuts(text, count);
+  std::vector<jc::Utf8Scan> scans(count);
+  std::vector<std::size_t> sjisBytes(count, 0);
+  OnThreads(count, [&](unsigned t) {
+    scans[t] = jc::ScanUtf8CountingSjis(Share(text, cuts, t), sjisBytes[t]);
+  });
   jc::Utf8Scan scan;
-  for (const jc::Utf8Scan& share : scans) {
-    scan.valid = scan.valid && share.valid;
-    scan.multiByte = scan.multiByte || share.multiByte;
+  for (const jc::Utf8Scan& piece : scans) {
+    scan.valid = scan.valid && piece.valid;
+    scan.multiByte = scan.multiByte || piece.multiByte;
   }
-  return jc::IsUtf8Text(text, scan) ? jc::ccUtf8 : jc::DetectCharCode(text);
+  if (!jc::IsUtf8Text(text, scan)) return jc::DetectCharCode(text);
+  pieces.cuts = std::move(cuts);
+  pieces.sjisBytes = std::move(sjisBytes);
+  return jc::ccUtf8;
 }
 
 // Whether test(share) holds for every share, each tested on a core; the last
@@ -174,33 +192,47 @@ bool EucWholeToSjisOnCores(platform::TextBuffer& bytes) {
 }
 
 // UTF-8 after its first `skip` bytes (a byte-order mark), which a load finds
-// only when it is well-formed, converts in shares cut after line breaks, each
-// in its own bytes on a core; the characters that the table or the doubly
-// mapped codes decide get their codes afterwards, in the text's order.
+// only when it is well-formed, converts in the pieces its detection scanned,
+// each on a core, straight to its place in a buffer of the Shift_JIS text's
+// size: the scan counted what each piece takes. The characters that the table
+// or the doubly mapped codes decide get their codes afterwards, in the text's
+// order. Without pieces (a text for one thread, or one without line breaks to
+// cut at) it converts whole, in its own bytes.
 platform::TextBuffer Utf8ToSjisOnCores(platform::TextBuffer bytes, std::size_t skip,
-                                       CharTable& table) {
-  const unsigned threads = WorkThreads(bytes.size(), kBytesPerConvertThread);
-  if (threads == 1) return Utf8ToSjisTextInPlace(std::move(bytes), skip, table);
-  const std::vector<std::size_t> cuts = ShareCuts(bytes, threads, std::min(skip, bytes.size()));
-  std::vector<std::vector<DeferredCharacter>> deferred(threads);
-  std::atomic<bool> wellFormed = true;
-  const std::vector<std::size_t> starts =
-      ConvertSharesOnCores(bytes, cuts, [&](unsigned t, char* share, std::size_t size) {
-        const std::size_t length = Utf8PieceToSjisInPlace(share, size, cuts[t], deferred[t]);
-        if (length != kNoPosition) return length;
-        wellFormed = false;
-        return std::size_t{0};
-      });
-  if (!wellFormed) throw std::logic_error("UTF-8 text found well-formed was not");
+                                       const Utf8Pieces& pieces, CharTable& table) {
+  if (pieces.cuts.empty()) return Utf8ToSjisTextInPlace(std::move(bytes), skip, table);
+  const auto count = static_cast<unsigned>(pieces.cuts.size() - 1);
+  std::vector<std::size_t> cuts = pieces.cuts;
+  std::vector<std::size_t> starts(count + 1, 0);
+  for (unsigned t = 0; t < count; ++t) starts[t + 1] = starts[t] + pieces.sjisBytes[t];
+  if (skip > 0) {
+    // The mark was counted with the first piece.
+    std::size_t markBytes = 0;
+    jc::ScanUtf8CountingSjis(bytes.view().substr(0, skip), markBytes);
+    cuts[0] = std::min(skip, cuts[1]);
+    for (unsigned t = 1; t <= count; ++t) starts[t] -= markBytes;
+  }
+  // One byte of room after the last piece, which may end without a line break.
+  platform::TextBuffer sjis = platform::TextBuffer::Uninitialized(starts[count] + 1);
+  std::vector<std::vector<DeferredCharacter>> deferred(count);
+  std::atomic<bool> asCounted = true;
+  OnThreads(count, [&](unsigned t) {
+    const std::size_t length =
+        Utf8PieceToSjis(bytes, cuts[t], cuts[t + 1], sjis.data() + starts[t], deferred[t]);
+    if (length != starts[t + 1] - starts[t]) asCounted = false;
+  });
+  if (!asCounted) throw std::logic_error("UTF-8 text did not convert as its scan counted");
+  bytes.clear();
+  sjis.shrinkTo(starts[count]);
   std::vector<DeferredCharacter> all;
-  for (unsigned t = 0; t < threads; ++t) {
+  for (unsigned t = 0; t < count; ++t) {
     for (DeferredCharacter d : deferred[t]) {
       d.out += starts[t];
       all.push_back(d);
     }
   }
-  GiveDeferredCodes(bytes.data(), all, table);
-  return bytes;
+  GiveDeferredCodes(sjis.data(), all, table);
+  return sjis;
 }
 
 // JisCarriesWhole on shares of the Shift_JIS text, each on a core: an LF is
@@ -333,7 +365,8 @@ platform::TextBuffer DecodeFileText(platform::TextBuffer bytes, FileFormat& form
                                     std::string* replacedSource) {
   format = FileFormat{};
   format.returnCode = jc::DetectReturnCode(bytes);
-  format.charCode = DetectFileCharCodeOnCores(bytes);
+  Utf8Pieces utf8Pieces;
+  format.charCode = DetectFileCharCodeOnCores(bytes, utf8Pieces);
   // A SO (shift out) that a save puts first may begin JIS half-width
   // katakana to the next detection.
   const auto whole = [&](std::int32_t code) {
@@ -346,9 +379,8 @@ platform::TextBuffer DecodeFileText(platform::TextBuffer bytes, FileFormat& form
       whole(jc::ccUtf8);
       format.bom = jc::HasUtf8Bom(bytes);
       table.setAcceptsNew(CharTable::Accepts::Anything);
-      // Converted in the file's own bytes, which its Shift_JIS never outgrows.
-      platform::TextBuffer sjis =
-          Utf8ToSjisOnCores(std::move(bytes), format.bom ? jc::kUtf8Bom.size() : 0, table);
+      platform::TextBuffer sjis = Utf8ToSjisOnCores(
+          std::move(bytes), format.bom ? jc::kUtf8Bom.size() : 0, utf8Pieces, table);
       GiveCodesInCharacterOrder(sjis, table);
       return sjis;
     }

@@ -1,6 +1,7 @@
 // ScanUtf8, IsValidUtf8 and IsValidUtf8Scalar.
 #include "jconvert/utf8_validation.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,14 +17,24 @@
 namespace yomiku::jconvert {
 namespace {
 
+// Whether the three bytes at s are a half-width katakana, U+FF61-U+FF9F
+// (EF BD A1-BF, EF BE 80-9F), which Shift_JIS writes in one byte.
+constexpr bool IsHalfWidthKana(const std::uint8_t* s) {
+  return s[0] == 0xEF && ((s[1] == 0xBD && s[2] >= 0xA1) || (s[1] == 0xBE && s[2] <= 0x9F));
+}
+
 // Validates from s to s + n one character at a time; multiByte is or-ed in.
-Utf8Scan ScalarScan(const std::uint8_t* s, std::size_t n) {
+// With kCount, sjisBytes counts what ScanUtf8CountingSjis says.
+template <bool kCount>
+Utf8Scan ScalarScan(const std::uint8_t* s, std::size_t n, std::size_t* sjisBytes = nullptr) {
   Utf8Scan scan;
   std::size_t i = 0;
+  std::size_t count = 0;
   while (i < n) {
     const std::uint8_t b = s[i];
     if (b < 0x80) {
       ++i;
+      ++count;
       continue;
     }
     scan.multiByte = true;
@@ -53,8 +64,10 @@ Utf8Scan ScalarScan(const std::uint8_t* s, std::size_t n) {
         return scan;
       }
     }
+    count += length == 3 && IsHalfWidthKana(s + i) ? 1 : 2;
     i += length;
   }
+  if constexpr (kCount) *sjisBytes = count;
   return scan;
 }
 
@@ -135,19 +148,51 @@ struct State {
   __m256i error, prevInput, prevIncomplete, high;
 };
 
-YOMIKU_TARGET inline void Block(State& st, __m256i input, const Tables& t) {
-  if (_mm256_movemask_epi8(input) == 0) {
+// With kCount, the Shift_JIS bytes of the block's characters (of its first
+// `keep` bytes) are added to count: its ASCII bytes and its first bytes of
+// multi-byte characters twice, less one for each half-width katakana, counted
+// at its third byte. Exact for well-formed text only.
+template <bool kCount>
+YOMIKU_TARGET inline void Block(State& st, __m256i input, const Tables& t, std::size_t& count,
+                                std::uint32_t keep = ~std::uint32_t{0}) {
+  const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(input));
+  if (high == 0) {
     // ASCII only: all that can be wrong is a character the last block left open.
     st.error = _mm256_or_si256(st.error, st.prevIncomplete);
+    if constexpr (kCount) count += static_cast<std::size_t>(std::popcount(keep));
   } else {
     st.high = _mm256_or_si256(st.high, input);
     st.error = _mm256_or_si256(st.error, BlockErrors(input, st.prevInput, t));
     st.prevIncomplete = Incomplete(input);
+    if constexpr (kCount) {
+      // 0xC0-0xFF: above -65 signed, as ASCII is.
+      const auto atLeastC0 = static_cast<std::uint32_t>(
+          _mm256_movemask_epi8(_mm256_cmpgt_epi8(input, _mm256_set1_epi8(-65))));
+      const __m256i afterEf = _mm256_cmpeq_epi8(Prev<2>(input, st.prevInput),
+                                                _mm256_set1_epi8(static_cast<char>(0xEF)));
+      const __m256i prev1 = Prev<1>(input, st.prevInput);
+      // A1-BF after BD, 80-9F after BE (continuations: A1-BF are above
+      // -96 signed, 80-9F below).
+      const __m256i upper =
+          _mm256_and_si256(_mm256_cmpeq_epi8(prev1, _mm256_set1_epi8(static_cast<char>(0xBD))),
+                           _mm256_cmpgt_epi8(input, _mm256_set1_epi8(-96)));
+      const __m256i lower =
+          _mm256_and_si256(_mm256_cmpeq_epi8(prev1, _mm256_set1_epi8(static_cast<char>(0xBE))),
+                           _mm256_cmpgt_epi8(_mm256_set1_epi8(-96), input));
+      const auto kana = static_cast<std::uint32_t>(
+          _mm256_movemask_epi8(_mm256_and_si256(afterEf, _mm256_or_si256(upper, lower))));
+      const std::uint32_t leads = atLeastC0 & high;
+      count +=
+          static_cast<std::size_t>(std::popcount(~high & keep) + 2 * std::popcount(leads & keep) -
+                                   std::popcount(kana & keep));
+    }
   }
   st.prevInput = input;
 }
 
-YOMIKU_TARGET Utf8Scan Avx2Scan(const std::uint8_t* s, std::size_t n) {
+template <bool kCount>
+YOMIKU_TARGET Utf8Scan Avx2Scan(const std::uint8_t* s, std::size_t n,
+                                std::size_t* sjisBytes = nullptr) {
   const Tables t{
       Table16(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
               kTwoConts, kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
@@ -171,17 +216,21 @@ YOMIKU_TARGET Utf8Scan Avx2Scan(const std::uint8_t* s, std::size_t n) {
   State st{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
            _mm256_setzero_si256()};
   std::size_t i = 0;
+  std::size_t count = 0;
   for (; i + 64 <= n; i += 64) {
-    Block(st, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), t);
-    Block(st, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 32)), t);
+    Block<kCount>(st, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), t, count);
+    Block<kCount>(st, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 32)), t, count);
     if (!_mm256_testz_si256(st.error, st.error)) return {false, true};
   }
   for (; i < n; i += 32) {
     alignas(32) std::uint8_t last[32] = {};
     const std::size_t k = n - i < 32 ? n - i : 32;
     std::memcpy(last, s + i, k);
-    Block(st, _mm256_load_si256(reinterpret_cast<const __m256i*>(last)), t);
+    // The zeros after the text's last byte are no characters of it.
+    const std::uint32_t keep = k == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << k) - 1;
+    Block<kCount>(st, _mm256_load_si256(reinterpret_cast<const __m256i*>(last)), t, count, keep);
   }
+  if constexpr (kCount) *sjisBytes = count;
   const __m256i error = _mm256_or_si256(st.error, st.prevIncomplete);
   return {static_cast<bool>(_mm256_testz_si256(error, error)), _mm256_movemask_epi8(st.high) != 0};
 }
@@ -198,17 +247,30 @@ bool HasAvx2() {
 Utf8Scan ScanUtf8(std::string_view text) {
   const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
 #if defined(YOMIKU_UTF8_AVX2)
-  if (HasAvx2()) return Avx2Scan(s, text.size());
+  if (HasAvx2()) return Avx2Scan<false>(s, text.size());
 #endif
-  return ScalarScan(s, text.size());
+  return ScalarScan<false>(s, text.size());
+}
+
+Utf8Scan ScanUtf8CountingSjis(std::string_view text, std::size_t& sjisBytes) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+#if defined(YOMIKU_UTF8_AVX2)
+  if (HasAvx2()) return Avx2Scan<true>(s, text.size(), &sjisBytes);
+#endif
+  return ScalarScan<true>(s, text.size(), &sjisBytes);
 }
 
 bool IsValidUtf8(std::string_view text) {
   return ScanUtf8(text).valid;
 }
 
+Utf8Scan ScanUtf8CountingSjisScalar(std::string_view text, std::size_t& sjisBytes) {
+  return ScalarScan<true>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
+                          &sjisBytes);
+}
+
 bool IsValidUtf8Scalar(std::string_view text) {
-  return ScalarScan(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()).valid;
+  return ScalarScan<false>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()).valid;
 }
 
 }  // namespace yomiku::jconvert

@@ -4,6 +4,7 @@
 // bytes), one character at a time elsewhere.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace yomiku::jconvert {
@@ -14,5 +15,13 @@ struct Utf8Scan {
 };
 
 Utf8Scan ScanUtf8(std::string_view text);
+// ScanUtf8, and the bytes the text takes in Shift_JIS when it is well-formed:
+// one for each ASCII byte and each half-width katakana (U+FF61-U+FF9F), two
+// for every other character (any character a code of the table stands for
+// included). Counted in the same pass, so that a text converted in pieces can
+// put each piece straight where it goes.
+Utf8Scan ScanUtf8CountingSjis(std::string_view text, std::size_t& sjisBytes);
+// The same one character at a time, as machines without AVX2 count: for tests.
+Utf8Scan ScanUtf8CountingSjisScalar(std::string_view text, std::size_t& sjisBytes);
 
 }  // namespace yomiku::jconvert

@@ -384,12 +384,14 @@ testing::AssertionResult SameText(std::string_view got, std::string_view expecte
          << " for " << ToHex(expected.substr(at, 16));
 }
 
-// The places where a long file's shares may start, for up to eight threads,
+// The places where a long file's shares may start, for up to eight threads
+// (or `most` shares),
 // as the index of the line that ends before each (the line that holds the
 // even share's start): lines of one length.
-std::vector<std::size_t> LinesBeforeShares(std::size_t bytes, std::size_t lineSize) {
+std::vector<std::size_t> LinesBeforeShares(std::size_t bytes, std::size_t lineSize,
+                                           std::size_t most = 8) {
   std::vector<std::size_t> lines;
-  for (std::size_t threads = 2; threads <= 8; ++threads) {
+  for (std::size_t threads = 2; threads <= most; ++threads) {
     for (std::size_t share = 1; share < threads; ++share) {
       const std::size_t line = bytes / threads * share / lineSize;
       lines.push_back(line);
@@ -532,6 +534,48 @@ TEST(DecodeFileText, ConvertsALongFileInSharesAsItWouldWhole) {
     GiveCodesInCharacterOrder(expected, whole);
     ASSERT_TRUE(SameText(DecodeFileText(bytes, format, shares), expected));
   }
+}
+
+// A long UTF-8 file converts in pieces (several for each thread), each put
+// where the scan's count of the pieces before it says: whatever character ends
+// a piece or begins the next (half-width katakana, which take one byte, the
+// table's characters, four bytes), and a last piece without a line break.
+TEST(DecodeFileText, PutsEachUtf8PieceWhereTheScanCountedIt) {
+  const std::string utf8Line = Hex("E3 81 82 09 E4 BA 9C E3 80 9C 0A");  // あ⇥亜〜
+  std::string utf8;
+  while (utf8.size() < 2'200'000) utf8 += utf8Line;
+  const std::string lines[] = {
+      Hex("EF BD B1 09 EF BE 9F EF BD A1 0A"),  // ｱ⇥ﾟ｡
+      Hex("EF BD A0 09 EF BE A0 EF BD 9E 0A"),  // U+FF60, U+FFA0, ～: two bytes
+      Hex("F0 9F 98 80 09 C2 A5 C2 A7 61 0A"),  // U+1F600⇥¥§a
+      Hex("61 62 63 64 09 65 66 67 68 69 0A"),  // ASCII
+  };
+  FileFormat format;
+  for (const std::string& line : lines) {
+    ASSERT_EQ(line.size(), utf8Line.size());
+    // The line at the end and the start of every piece at once, up to
+    // sixty-four pieces.
+    std::string bytes = utf8;
+    for (const std::size_t k : LinesBeforeShares(utf8.size(), utf8Line.size(), 64)) {
+      for (const std::size_t at : {k, k + 1}) bytes.replace(at * line.size(), line.size(), line);
+    }
+    for (const std::string& end : {std::string(), line.substr(0, line.size() - 1)}) {
+      SCOPED_TRACE(ToHex(line) + (end.empty() ? "" : ", and last without a line break"));
+      CharTable whole, pieces;
+      std::string expected = Utf8ToSjisTextInPlace(bytes + end, 0, whole);
+      GiveCodesInCharacterOrder(expected, whole);
+      ASSERT_TRUE(SameText(DecodeFileText(bytes + end, format, pieces), expected));
+      EXPECT_EQ(format.charCode, ccUtf8);
+      ASSERT_EQ(pieces.size(), whole.size());
+      EXPECT_EQ(SjisToUtf8Text(expected, pieces).bytes, bytes + end);
+    }
+  }
+  // After the mark, which is no character of the text.
+  CharTable whole, pieces;
+  const std::string marked = std::string(kUtf8Bom) + lines[0] + utf8;
+  std::string expected = Utf8ToSjisTextInPlace(std::string(marked), kUtf8Bom.size(), whole);
+  EXPECT_TRUE(SameText(DecodeFileText(marked, format, pieces), expected));
+  EXPECT_TRUE(format.bom);
 }
 
 // The code is found on shares of a long file as on the whole: a sequence that

@@ -15,6 +15,7 @@
 #include "dictionary/char_table.h"
 #include "jconvert/jconvert.h"
 #include "jconvert/unicode.h"
+#include "jconvert/utf8_validation.h"
 #include "tests/jconvert/hex.h"
 
 namespace {
@@ -246,6 +247,69 @@ TEST(Utf8PieceToSjisInPlace, PiecesGiveWhatTheWholeGives) {
   std::string broken = "a\xE3\x81";
   std::vector<DeferredCharacter> deferred;
   EXPECT_EQ(Utf8PieceToSjisInPlace(broken.data(), broken.size(), 0, deferred), kNoPosition);
+}
+
+// The scan's count of Shift_JIS bytes is what the conversion writes, with AVX2
+// and one character at a time: characters of every length, the half-width
+// katakana and their neighbours outside U+FF61-U+FF9F, characters of the
+// table, each at every place of a 32-byte block and at the text's end, where
+// a short last block is padded; a piece converted out of place writes that
+// many bytes.
+TEST(ScanUtf8CountingSjis, CountsWhatTheConversionWrites) {
+  const char* const fragments[] = {
+      "61",       "0A",       "C2 A7",        // §: two bytes in both
+      "C2 A5",                                // ¥: the table's
+      "E3 81 82", "E4 BA 9C", "EF BD A1",     // ｡, the first half-width katakana
+      "EF BD BF", "EF BE 80", "EF BE 9F",     // ｿ ﾀ ﾟ, the last
+      "EF BD A0", "EF BE A0", "EF BC A1",     // U+FF60, U+FFA0, Ａ
+      "EF BD 9E", "EE 80 80", "F0 9F 98 80",  // ～, U+E000, U+1F600
+      "EF BB BF",                             // the mark, as a character
+  };
+  for (const char* fragment : fragments) {
+    const std::string piece = Hex(fragment);
+    for (std::size_t before = 0; before < 70; ++before) {
+      for (const std::string& after : {std::string(), std::string("\x61\xE3\x81\x82\n")}) {
+        const std::string utf8 = std::string(before, 'a') + piece + after;
+        SCOPED_TRACE(ToHex(utf8));
+        CharTable table;
+        const std::size_t written = Utf8ToSjisText(utf8, table).size();
+        std::size_t fast = 0, scalar = 0;
+        ASSERT_TRUE(yomiku::jconvert::ScanUtf8CountingSjis(utf8, fast).valid);
+        ASSERT_TRUE(yomiku::jconvert::ScanUtf8CountingSjisScalar(utf8, scalar).valid);
+        EXPECT_EQ(fast, written);
+        EXPECT_EQ(scalar, written);
+        // Out of place, from the middle of a longer text, into room of one
+        // byte more than counted.
+        const std::string text = "\xE3\x81\x82" + utf8 + "\xE3\x81\x82";
+        std::string out(written + 1, '\x7F');
+        std::vector<DeferredCharacter> deferred;
+        ASSERT_EQ(Utf8PieceToSjis(text, 3, 3 + utf8.size(), out.data(), deferred), written);
+        if (static_cast<unsigned char>(utf8.back()) < 0x80) {
+          EXPECT_EQ(out.back(), '\x7F');
+        }
+        std::string inPlace = utf8;
+        std::vector<DeferredCharacter> inPlaceDeferred;
+        ASSERT_EQ(Utf8PieceToSjisInPlace(inPlace.data(), inPlace.size(), 3, inPlaceDeferred),
+                  written);
+        EXPECT_EQ(ToHex(out.substr(0, written)), ToHex(inPlace.substr(0, written)));
+        ASSERT_EQ(deferred.size(), inPlaceDeferred.size());
+        for (std::size_t k = 0; k < deferred.size(); ++k) {
+          EXPECT_EQ(deferred[k].at, inPlaceDeferred[k].at);
+          EXPECT_EQ(deferred[k].out, inPlaceDeferred[k].out);
+        }
+      }
+    }
+  }
+  // The mark of a file is counted as a character; not well-formed text is
+  // not.
+  std::size_t count = 0;
+  EXPECT_TRUE(yomiku::jconvert::ScanUtf8CountingSjis("\xEF\xBB\xBF", count).valid);
+  EXPECT_EQ(count, 2U);
+  EXPECT_FALSE(
+      yomiku::jconvert::ScanUtf8CountingSjis(std::string(40, 'a') + "\xEF\xBD", count).valid);
+  std::vector<DeferredCharacter> deferred;
+  char out[4];
+  EXPECT_EQ(Utf8PieceToSjis("a\xE3\x81", 0, 3, out, deferred), kNoPosition);
 }
 
 TEST(SjisToUtf8Text, FastConversionMatchesTheModel) {
