@@ -161,15 +161,18 @@ platform::TextBuffer EucToSjisOnCores(platform::TextBuffer bytes, CharTable& tab
 // given back as it was (each share's converted part through SjisToEuc, which
 // gives back text that reads whole exactly) and false.
 bool EucWholeToSjisOnCores(platform::TextBuffer& bytes) {
+  // Two shares for each thread: a thread that comes late, or a core that
+  // other work holds, leaves a smaller share for the others to take.
   const unsigned threads = WorkThreads(bytes.size(), kBytesPerConvertThread);
-  const std::vector<std::size_t> cuts = ShareCuts(bytes, threads);
-  std::vector<jc::EucWholeInPlace> done(threads);
-  OnThreads(threads, [&](unsigned t) {
+  const unsigned shares = threads > 1 ? 2 * threads : 1;
+  const std::vector<std::size_t> cuts = ShareCuts(bytes, shares);
+  std::vector<jc::EucWholeInPlace> done(shares);
+  OnThreads(shares, [&](unsigned t) {
     done[t] = jc::EucToSjisWholeInPlace(bytes.data() + cuts[t], cuts[t + 1] - cuts[t]);
   });
   if (std::all_of(done.begin(), done.end(), [](const jc::EucWholeInPlace& d) { return d.whole; })) {
     std::size_t at = 0;
-    for (unsigned t = 0; t < threads; ++t) {
+    for (unsigned t = 0; t < shares; ++t) {
       if (at != cuts[t]) std::memmove(bytes.data() + at, bytes.data() + cuts[t], done[t].written);
       at += done[t].written;
     }
@@ -177,7 +180,7 @@ bool EucWholeToSjisOnCores(platform::TextBuffer& bytes) {
     return true;
   }
   std::atomic<bool> restored = true;
-  OnThreads(threads, [&](unsigned t) {
+  OnThreads(shares, [&](unsigned t) {
     if (done[t].written == 0) return;
     const std::string euc =
         jc::SjisToEuc(std::string_view(bytes.data() + cuts[t], done[t].written));

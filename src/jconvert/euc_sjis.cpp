@@ -155,10 +155,14 @@ std::size_t EucToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, s
   // The same as the eight-byte blocks below, sixteen bytes wide. The byte after
   // the block is read, so it must lie inside the text.
   namespace sd = detail::simd;
-  // What the check has found: bits of bytes that read no whole character, and
-  // the SO bytes of each block.
-  unsigned broken = 0;
+  // The check's SO bytes of each block. It stops at the first byte that reads
+  // no whole character: what it has converted is not used.
   sd::V shiftOuts = _mm_setzero_si128();
+  const auto stop = [&] {
+    *clean = false;
+    output = out;
+    return i;
+  };
   while (i < end && i + 17 <= n) {
     const sd::V v = sd::Load(s + i);
     if (kCheck) shiftOuts = _mm_or_si128(shiftOuts, sd::Equal(v, 0x0E));
@@ -174,7 +178,7 @@ std::size_t EucToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, s
     if (limit == 0) {  // carry is 0: 0x8E ends no pair
       do {
         // Half-width katakana reads whole with a second byte 0xA1-0xDF.
-        if (kCheck && !(i + 1 < n && InRange(s[i + 1], 0xA1, 0xDF))) broken |= 1;
+        if (kCheck && !(i + 1 < n && InRange(s[i + 1], 0xA1, 0xDF))) return stop();
         i = EucToSjisUnit(s, n, i, out);
       } while (i < n && s[i] == 0x8E);
       continue;
@@ -192,7 +196,7 @@ std::size_t EucToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, s
       // does a pair of the rows 9-15 and 85-94, which hold none.
       const unsigned empty =
           sd::Mask(_mm_or_si128(sd::InRange<0xA9, 0xAF>(v), sd::InRange<0xF5, 0xFE>(v)));
-      broken |= question | (fullLeads & empty);
+      if ((question | (fullLeads & empty)) != 0) return stop();
     }
 
     const sd::V zero = _mm_setzero_si128();
@@ -208,15 +212,22 @@ std::size_t EucToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, s
     const sd::V oddTrail =
         _mm_sub_epi8(_mm_add_epi8(j, sd::Splat(0x1F)), _mm_cmpgt_epi8(j, sd::Splat(0x5F)));
     const sd::V trail = sd::Select(evenLead, _mm_add_epi8(j, sd::Splat(0x7E)), oddTrail);
-    sd::V converted = sd::Select(sd::Spread(fullLeads), lead, v);
-    converted = sd::Select(sd::Spread(trails), trail, converted);
-    converted = sd::Select(sd::Spread(question), sd::Splat(kQuestion), converted);
+    sd::V converted;
+    if (kCheck) {
+      // No "?": each byte from 0x80 up is a first byte or a second one.
+      converted =
+          sd::Select(_mm_cmplt_epi8(v, zero), sd::Select(sd::Spread(fullLeads), lead, trail), v);
+    } else {
+      converted = sd::Select(sd::Spread(fullLeads), lead, v);
+      converted = sd::Select(sd::Spread(trails), trail, converted);
+      converted = sd::Select(sd::Spread(question), sd::Splat(kQuestion), converted);
+    }
     sd::Store(out, converted);
     out += limit;
     i += limit;
     carry = (fullLeads >> 15) & 1;
   }
-  if (kCheck && (broken != 0 || sd::Mask(shiftOuts) != 0)) *clean = false;
+  if (kCheck && sd::Mask(shiftOuts) != 0) return stop();
 #endif
   // Where the bytes that no block has tested begin: at a character's start.
   const std::size_t untested = i - carry;
