@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -189,13 +190,24 @@ LineSpan* SplitLines(const char* base, const char* begin, const char* end, LineS
   const char* p = begin;
 #if defined(__SSE2__)
   // Sixteen bytes at a time: a bit for each CR or LF, and one line for each.
+  // Four blocks make one mask: the loop over its bits, whose end the
+  // processor cannot foresee, ends once for three lines or so of a
+  // dictionary, not once for each.
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
+  const auto ends = [&](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<std::uint64_t>(static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))));
+  };
+  for (; end - p >= 64; p += 64) {
+    std::uint64_t mask = ends(p) | ends(p + 16) << 16 | ends(p + 32) << 32 | ends(p + 48) << 48;
+    for (; mask != 0; mask &= mask - 1) endAt(p + __builtin_ctzll(mask));
+  }
   for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    auto mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-    for (; mask != 0; mask &= mask - 1) endAt(p + __builtin_ctz(mask));
+    for (std::uint64_t mask = ends(p); mask != 0; mask &= mask - 1) {
+      endAt(p + __builtin_ctzll(mask));
+    }
   }
 #endif
   for (; p < end; ++p) {
