@@ -239,7 +239,10 @@ void EntryList::adoptText(platform::TextBuffer&& text) {
   std::vector<std::size_t> starts, lines;
   for (;;) {
     const std::string_view all(text);
+    // Two shares for each thread: a thread that comes late, or a core that
+    // other work holds, leaves a smaller share for the others to take.
     threads = WorkThreads(all.size(), kBytesPerSplitThread);
+    if (threads > 1) threads *= 2;
     starts.assign(threads + 1, 0);
     for (unsigned t = 1; t < threads; ++t) starts[t] = LineStartFrom(all, all.size() * t / threads);
     starts[threads] = all.size();

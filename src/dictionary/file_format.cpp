@@ -54,9 +54,11 @@ bool ReadsWholeWithoutShiftOutOnCores(std::string_view text, std::int32_t code) 
   };
   const unsigned threads = WorkThreads(text.size(), kBytesPerWholeThread);
   if (threads == 1) return holds(text);
-  const std::vector<std::size_t> cuts = ShareCuts(text, threads);
-  std::vector<unsigned char> whole(threads, 0);
-  OnThreads(threads, [&](unsigned t) { whole[t] = holds(Share(text, cuts, t)) ? 1 : 0; });
+  // Two shares for each thread, as EucWholeToSjisOnCores cuts them.
+  const unsigned shares = 2 * threads;
+  const std::vector<std::size_t> cuts = ShareCuts(text, shares);
+  std::vector<unsigned char> whole(shares, 0);
+  OnThreads(shares, [&](unsigned t) { whole[t] = holds(Share(text, cuts, t)) ? 1 : 0; });
   return std::find(whole.begin(), whole.end(), 0) == whole.end();
 }
 
