@@ -109,6 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pieces.copyTo(joined.data());
     Check(joined == jisToSjis);
     Check(pieces.endsInOneByteMode == ends && pieces.plain == plain && pieces.replaced == replaced);
+    // Windows of the common form in one pass, against the walk run by run.
+    const jc::JisPieces byRuns = jc::JisToSjisPiecesByRuns(text);
+    std::string joinedByRuns(byRuns.size, '\0');
+    byRuns.copyTo(joinedByRuns.data());
+    Check(joinedByRuns == jisToSjis);
+    Check(byRuns.endsInOneByteMode == ends && byRuns.plain == plain && byRuns.replaced == replaced);
   }
   // A load converts a JIS file's shares on their own where the share before
   // ends in one-byte mode: cut after each line break in turn.

@@ -96,6 +96,10 @@ struct JisPieces {
   void copyTo(char* out) const;
 };
 JisPieces JisToSjisPieces(std::string_view text);
+// The same with every window read run by run, as a processor without SSSE3
+// reads them: the model that the tests and the fuzzer hold the one-pass
+// windows of the common form to.
+JisPieces JisToSjisPiecesByRuns(std::string_view text);
 std::string SjisToJis(std::string_view text);
 std::string SjisToEuc(std::string_view text);
 // The same into out, its bytes replaced: room made beforehand (at least

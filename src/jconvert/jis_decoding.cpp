@@ -29,6 +29,14 @@
 #include "jconvert/kernels.h"
 #include "jconvert/simd.h"
 
+#if defined(YOMIKU_JCONVERT_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// The windows of the common form (see PlainWindows) pack their bytes with
+// SSSE3's byte shuffle, in functions compiled for it alone and taken only
+// where the processor has it.
+#define YOMIKU_JIS_WINDOWS 1
+#include <tmmintrin.h>
+#endif
+
 namespace yomiku::jconvert {
 namespace {
 
@@ -351,6 +359,160 @@ std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::
   }
   return i;
 }
+
+#if defined(YOMIKU_JIS_WINDOWS)
+#define YOMIKU_JIS_TARGET __attribute__((target("ssse3,popcnt")))
+
+// For each 8-bit mask, the places of its set bits from the lowest up: the
+// shuffle that packs those of eight bytes to the front.
+struct PackTable {
+  alignas(16) std::uint8_t at[256][8];
+};
+constexpr PackTable MakePackTable() {
+  PackTable table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    unsigned k = 0;
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      if ((mask >> bit & 1) != 0) table.at[mask][k++] = static_cast<std::uint8_t>(bit);
+    }
+    for (; k < 8; ++k) table.at[mask][k] = 0x80;
+  }
+  return table;
+}
+inline constexpr PackTable kPack = MakePackTable();
+
+bool HasPlainWindows() {
+  static const bool has = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+  return has;
+}
+
+// Bit k set where bit k of mask is or an odd number of the bits below it are.
+constexpr std::uint64_t PrefixXor(std::uint64_t mask) {
+  for (int shift = 1; shift < 64; shift *= 2) mask ^= mask << shift;
+  return mask;
+}
+
+// 0xFF in byte k for each bit k of a 16-bit mask.
+YOMIKU_JIS_TARGET inline sd::V SpreadBits(unsigned mask) {
+  const sd::V bits = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+  const sd::V halves = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1);
+  const sd::V v = _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(mask)), halves);
+  return _mm_cmpeq_epi8(_mm_and_si128(v, bits), bits);
+}
+
+// SjisPairs with the first and second bytes where the masks say, every other
+// byte as it is: prev holds the byte before each of v.
+YOMIKU_JIS_TARGET inline sd::V SjisPairsAt(sd::V v, sd::V prev, unsigned leads, unsigned trails) {
+  const sd::V zero = _mm_setzero_si128();
+  const sd::V half =
+      _mm_sub_epi8(_mm_avg_epu8(v, zero), _mm_and_si128(sd::Equal(v, 0xFF), sd::Splat(0x80)));
+  const sd::V lead = _mm_add_epi8(_mm_add_epi8(half, sd::Splat(0x70)),
+                                  _mm_and_si128(sd::AtLeast<0x5F>(v), sd::Splat(0x40)));
+  const sd::V evenLead = _mm_cmpeq_epi8(_mm_and_si128(prev, sd::Splat(1)), zero);
+  const sd::V oddTrail = _mm_sub_epi8(_mm_add_epi8(v, sd::Splat(0x1F)), sd::AtLeast<0x60>(v));
+  const sd::V trail = sd::Select(evenLead, _mm_add_epi8(v, sd::Splat(0x7E)), oddTrail);
+  return sd::Select(SpreadBits(leads), lead, sd::Select(SpreadBits(trails), trail, v));
+}
+
+// JisBlocks<true> for windows of the form that nkf's lines and our own JIS
+// are made of, each in one pass with no step per run: no SO or SI; every ESC
+// begins ESC $ or ESC ( and a third byte of @, B, H or J (two-byte mode, or
+// one-byte mode), each switching to the mode it does not find; in two-byte
+// mode only bytes from 0x21 on, in pairs. The mode of each byte is a prefix
+// XOR of the sequences' places, the first bytes of the pairs come from the
+// runs' starts, and the bytes kept are packed eight at a time. A window ends
+// before a sequence that its end cuts and before a first byte whose second
+// lies past it. Stops at the first window of another form, in the state
+// before it, for the general walk, which reads it as these windows do;
+// returns the next position.
+template <bool kWrite, bool kPlain>
+YOMIKU_JIS_TARGET std::size_t PlainWindows(const std::uint8_t* s, std::size_t n, std::size_t i,
+                                           std::size_t end, std::uint8_t*& output, State& state) {
+  constexpr std::uint64_t kEven = 0x5555555555555555;
+  if (state.shifted || (state.designated != Mode::OneByte && state.designated != Mode::TwoByte)) {
+    return i;
+  }
+  std::uint8_t* out = output;
+  bool two = state.designated == Mode::TwoByte;
+  bool plain = state.plain;
+  while (i < end && i + 80 <= n) {
+    sd::V v[4];
+    std::uint64_t esc = 0, dollar = 0, paren = 0, third = 0, low = 0;
+    sd::V shifts = _mm_setzero_si128();
+    for (int k = 0; k < 4; ++k) {
+      v[k] = sd::Load(s + i + 16 * k);
+      const auto bits = [&](sd::V m) { return static_cast<std::uint64_t>(sd::Mask(m)) << 16 * k; };
+      esc |= bits(sd::Equal(v[k], kEsc));
+      dollar |= bits(sd::Equal(v[k], 0x24));
+      paren |= bits(sd::Equal(v[k], 0x28));
+      third |= bits(sd::Equal(_mm_or_si128(v[k], sd::Splat(0x0A)), 0x4A));  // @ B H J
+      low |= bits(_mm_cmpeq_epi8(_mm_min_epu8(v[k], sd::Splat(0x20)), v[k]));
+      shifts = _mm_or_si128(shifts, sd::Equal(_mm_andnot_si128(sd::Splat(1), v[k]), kShiftOut));
+    }
+    if (sd::Mask(shifts) != 0) break;
+    unsigned w = 64;
+    if (const std::uint64_t late = esc >> 62; late != 0) {
+      w = 62 + static_cast<unsigned>(std::countr_zero(late));
+    }
+    std::uint64_t inWindow = w == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << w) - 1;
+    esc &= inWindow;
+    // Neither byte after such an ESC is a control byte, so each sequence
+    // lies within the window.
+    const std::uint64_t designating = esc & third >> 2;
+    const std::uint64_t toTwo = designating & dollar >> 1, toOne = designating & paren >> 1;
+    if ((toTwo | toOne) != esc) break;
+    const std::uint64_t mode = PrefixXor(esc) ^ (two ? ~std::uint64_t{0} : 0);
+    if (((toTwo & ~mode) | (toOne & mode)) != 0) break;
+    const std::uint64_t sequences = esc | esc << 1 | esc << 2;
+    std::uint64_t pairs = mode & ~sequences & inWindow;
+    if ((pairs & low) != 0) break;
+    // A run of pairs begins after a sequence or, at the window's start, with
+    // a first byte; adding its first bit clears a run that starts at an even
+    // place.
+    const std::uint64_t starts = pairs & ~(pairs << 1);
+    const std::uint64_t evenRuns = pairs & ~(pairs + (starts & kEven));
+    std::uint64_t leads = (evenRuns & kEven) | (pairs & ~evenRuns & ~kEven);
+    if (const std::uint64_t open = leads & ~(pairs >> 1); open != 0) {
+      if (open != std::uint64_t{1} << (w - 1)) break;  // not only a pair cut by the end
+      --w;
+      inWindow >>= 1;
+      pairs &= inWindow;
+      leads &= inWindow;
+    }
+    if (kPlain && plain) {
+      std::uint64_t single = 0, above = 0;
+      for (int k = 0; k < 4; ++k) {
+        single |= static_cast<std::uint64_t>(sd::Mask(PlainSingleBytes(v[k]))) << 16 * k;
+        above |= static_cast<std::uint64_t>(sd::Mask(sd::AtLeast<0x7F>(v[k]))) << 16 * k;
+      }
+      plain = ((~mode & ~sequences & inWindow & ~single) | (pairs & above)) == 0;
+    }
+    if (kWrite) {
+      const std::uint64_t trails = pairs & ~leads, keep = ~sequences & inWindow;
+      sd::V before = _mm_setzero_si128();
+      for (int k = 0; k < 4; ++k) {
+        const sd::V converted = SjisPairsAt(v[k], _mm_alignr_epi8(v[k], before, 15),
+                                            static_cast<unsigned>(leads >> 16 * k) & 0xFFFF,
+                                            static_cast<unsigned>(trails >> 16 * k) & 0xFFFF);
+        before = v[k];
+        for (int h = 0; h < 2; ++h) {
+          const unsigned mask = static_cast<unsigned>(keep >> (16 * k + 8 * h)) & 0xFF;
+          const sd::V half = h == 0 ? converted : _mm_srli_si128(converted, 8);
+          const sd::V order = _mm_loadl_epi64(reinterpret_cast<const sd::V*>(kPack.at[mask]));
+          _mm_storel_epi64(reinterpret_cast<sd::V*>(out), _mm_shuffle_epi8(half, order));
+          out += std::popcount(mask);
+        }
+      }
+    }
+    two = (mode >> (w - 1) & 1) != 0;
+    i += w;
+  }
+  state.designated = two ? Mode::TwoByte : Mode::OneByte;
+  state.plain = plain;
+  output = out;
+  return i;
+}
+#endif
 #endif
 
 // Room for the rest of JisToEuc's result from input position i on, when a run
@@ -438,14 +600,30 @@ namespace {
 // past what it keeps. kWrite false only walks; kPlain keeps state.plain (a
 // walk's always does). Returns the next position; beyond n when a sequence
 // that the text's end cuts was read.
-template <bool kWrite = true, bool kPlain = !kWrite>
+template <bool kWrite = true, bool kPlain = !kWrite, bool kWindows = true>
 std::size_t JisToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, std::size_t end,
                           std::uint8_t*& output, State& state) {
   std::uint8_t* out = output;
+#if defined(YOMIKU_JIS_WINDOWS)
+  // After a window of another form, the general walk reads at least this
+  // far before the next try, further each time a try gets nowhere.
+  std::size_t stretch = 64;
+#endif
   while (i < end && i < n) {
 #if defined(YOMIKU_JCONVERT_SSE2)
-    i = JisBlocks<true, kWrite, kPlain>(s, n, i, end, out, state);
+    std::size_t general = end;
+#if defined(YOMIKU_JIS_WINDOWS)
+    if (kWindows && HasPlainWindows()) {
+      const std::size_t from = i;
+      i = PlainWindows<kWrite, kPlain>(s, n, i, end, out, state);
+      if (i >= end || i >= n) break;
+      stretch = i == from ? std::min<std::size_t>(stretch * 2, 4096) : 64;
+      general = std::min(end, i + stretch);
+    }
+#endif
+    i = JisBlocks<true, kWrite, kPlain>(s, n, i, general, out, state);
     if (i >= end || i >= n) break;
+    if (i + 80 <= n) continue;  // the general walk's stretch ended before the text's last bytes
 #endif
     const std::size_t stop = std::min(n, end);
     switch (state.mode()) {
@@ -558,7 +736,10 @@ bool JisEndsInOneByteMode(std::string_view text, bool* plain, bool* replaced) {
   return end == text.size() && IsFresh(state);
 }
 
-JisPieces JisToSjisPieces(std::string_view text) {
+namespace {
+
+template <bool kWindows>
+JisPieces PiecesOf(std::string_view text) {
   const std::uint8_t* s = detail::Bytes(text);
   const std::size_t n = text.size();
   // A part at a time into a buffer that stays in the processor's cache (see
@@ -570,7 +751,7 @@ JisPieces JisToSjisPieces(std::string_view text) {
   std::size_t i = 0, used = JisPieces::kPiece;  // of the last piece
   while (i < n) {
     std::uint8_t* out = buffer;
-    i = JisToSjisPart<true, true>(s, n, i, std::min(n, i + kPart), out, state);
+    i = JisToSjisPart<true, true, kWindows>(s, n, i, std::min(n, i + kPart), out, state);
     const std::uint8_t* from = buffer;
     while (from < out) {
       if (used == JisPieces::kPiece) {
@@ -589,6 +770,16 @@ JisPieces JisToSjisPieces(std::string_view text) {
   result.plain = state.plain;
   result.replaced = state.replaced;
   return result;
+}
+
+}  // namespace
+
+JisPieces JisToSjisPieces(std::string_view text) {
+  return PiecesOf<true>(text);
+}
+
+JisPieces JisToSjisPiecesByRuns(std::string_view text) {
+  return PiecesOf<false>(text);
 }
 
 void JisPieces::copyTo(char* out) const {

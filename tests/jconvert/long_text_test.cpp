@@ -479,6 +479,56 @@ TEST(LongTexts, PiecesGiveWhatTheConversionAndTheWalkGive) {
   }
 }
 
+// Lines of the form that the one-pass windows read (see PlainWindows), long
+// enough for many windows, now and then with a byte or sequence that sends a
+// window to the walk run by run, seen from every offset of a pair: the text,
+// the end state, plain and replaced are the run-by-run walk's, and the text
+// the model's. Also one odd byte or sequence at every place of a window.
+TEST(LongTexts, WindowsOfTheCommonFormReadAsRunByRun) {
+  const auto same = [](std::string_view text) {
+    const JisPieces fast = JisToSjisPieces(text);
+    const JisPieces byRuns = JisToSjisPiecesByRuns(text);
+    std::string joined(fast.size, '\0'), joinedByRuns(byRuns.size, '\0');
+    fast.copyTo(joined.data());
+    byRuns.copyTo(joinedByRuns.data());
+    Same("JisToSjisPieces", joined, joinedByRuns, text);
+    Same("JisToSjis", JisToSjis(text), reference::JisToSjis(text), text);
+    ASSERT_EQ(fast.endsInOneByteMode, byRuns.endsInOneByteMode) << ToHex(std::string(text));
+    ASSERT_EQ(fast.plain, byRuns.plain) << ToHex(std::string(text));
+    ASSERT_EQ(fast.replaced, byRuns.replaced) << ToHex(std::string(text));
+    bool plain = false, replaced = false;
+    JisEndsInOneByteMode(text, &plain, &replaced);
+    ASSERT_EQ(plain, byRuns.plain) << ToHex(std::string(text));
+    ASSERT_EQ(replaced, byRuns.replaced) << ToHex(std::string(text));
+  };
+  std::mt19937 rng(20261226);
+  for (int round = 0; round < 1'500 && !HasFailure(); ++round) {
+    std::string text;
+    while (text.size() < 400) text += NearlyPlainJis(rng);
+    for (std::size_t from = 0; from < 3; ++from) same(std::string_view(text).substr(from));
+  }
+  // Designations of every third byte and none of those it takes; a pair cut
+  // by a window's end, at both parities; a sequence cut by it.
+  static constexpr std::string_view kInserts[] = {
+      "\x1B$B", "\x1B$@",     "\x1B$H", "\x1B$J",  "\x1B(B",  "\x1B(J", "\x1B(H",
+      "\x1B(@", "\x1B$A",     "\x1B(I", "\x1B$(D", "\x1B$(B", "\x1B",   "\x1B$",
+      "\x1B(",  "\x1B\x1B$B", "\x0E",   "\x0F",    "\t",      "\n",     " ",
+      "\x7F",   "\xA4",       "0",      "00"};
+  std::string line = "abc\t\x1B$B";
+  for (int k = 0; k < 60; ++k) line += "\x24\x22";
+  line += "\x1B(B\t\x1B$B";
+  for (int k = 0; k < 30; ++k) line += "\x30\x7E";
+  line += "\x1B(B\n";
+  const std::string body = line + line + line;
+  for (const std::string_view insert : kInserts) {
+    for (std::size_t at = 0; at < 200 && !HasFailure(); ++at) {
+      std::string text = body;
+      text.insert(at, insert);
+      same(text);
+    }
+  }
+}
+
 // 7-bit text with one special byte at every position of a long run: the
 // detector's wide steps must stop at it, and the binary pre-scan must see the
 // bytes of its first 512 and no more.
