@@ -284,21 +284,26 @@ platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, C
   std::vector<jc::JisPieces> pieces(threads > 1 ? threads : 0);
   OnThreads(threads, [&](unsigned t) {
     const std::string_view share = Share(bytes, cuts, t);
-    const std::size_t escape = jc::FindJisKanaEscape(share);
     Marks& m = marks[t];
-    m.supplementary = jc::HoldsJisSupplementary(share);
-    m.shiftOutFirst = std::memchr(share.data(), 0x0E, escape) != nullptr;
-    m.kanaEscape = escape < share.size();
     bool ends = false;
-    if (threads > 1 && !m.supplementary) {
+    // The marks are searched for where the conversion could not tell
+    // there is none.
+    std::size_t from = 0;
+    if (threads > 1) {
       jc::JisPieces& converted = pieces[t];
       converted = jc::JisToSjisPieces(share);
       ends = converted.endsInOneByteMode;
       m.plain = converted.plain;
       m.replaced = converted.replaced;
+      from = converted.firstByRuns;
     } else {
       ends = jc::JisEndsInOneByteMode(share, &m.plain, &m.replaced);
     }
+    const std::string_view rest = share.substr(from);
+    const std::size_t escape = jc::FindJisKanaEscape(rest);
+    m.supplementary = jc::HoldsJisSupplementary(rest);
+    m.shiftOutFirst = std::memchr(rest.data(), 0x0E, escape) != nullptr;
+    m.kanaEscape = escape < rest.size();
     m.endsInOneByte = t + 1 == threads || ends;
   });
   // Half-width katakana in the form that comes first, as DetectJisKana says.

@@ -92,6 +92,10 @@ struct JisPieces {
   std::vector<std::unique_ptr<char[]>> pieces;
   std::size_t size = 0;  // of the result
   bool endsInOneByteMode = false, plain = false, replaced = false;
+  // The text's bytes up to here were read in windows of the common form,
+  // which hold no SO, no SI and no ESC that begins ESC ( I or ESC $ (: a
+  // search for those needs to look only from here on.
+  std::size_t firstByRuns = 0;
   // Writes the result's size bytes at out.
   void copyTo(char* out) const;
 };

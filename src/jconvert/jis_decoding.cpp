@@ -54,6 +54,9 @@ struct State {
   // that may make a character JIS does not carry (see PlainRun).
   bool plain = true;
   bool replaced = false;  // a first byte of two-byte mode without its second
+  // The first position that the windows of the common form (PlainWindows)
+  // left to the walk run by run.
+  std::size_t byRuns = SIZE_MAX;
   Mode mode() const { return shifted ? Mode::Kana : designated; }
 };
 
@@ -621,10 +624,12 @@ std::size_t JisToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, s
       general = std::min(end, i + stretch);
     }
 #endif
+    state.byRuns = std::min(state.byRuns, i);
     i = JisBlocks<true, kWrite, kPlain>(s, n, i, general, out, state);
     if (i >= end || i >= n) break;
     if (i + 80 <= n) continue;  // the general walk's stretch ended before the text's last bytes
 #endif
+    state.byRuns = std::min(state.byRuns, i);
     const std::size_t stop = std::min(n, end);
     switch (state.mode()) {
       case Mode::TwoByte:
@@ -769,6 +774,7 @@ JisPieces PiecesOf(std::string_view text) {
   result.endsInOneByteMode = i == n && IsFresh(state);
   result.plain = state.plain;
   result.replaced = state.replaced;
+  result.firstByRuns = std::min(state.byRuns, n);
   return result;
 }
 

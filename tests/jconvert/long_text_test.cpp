@@ -483,7 +483,8 @@ TEST(LongTexts, PiecesGiveWhatTheConversionAndTheWalkGive) {
 // enough for many windows, now and then with a byte or sequence that sends a
 // window to the walk run by run, seen from every offset of a pair: the text,
 // the end state, plain and replaced are the run-by-run walk's, and the text
-// the model's. Also one odd byte or sequence at every place of a window.
+// the model's; and no SO, SI, ESC ( I or supplementary plane stands before
+// firstByRuns. Also one odd byte or sequence at every place of a window.
 TEST(LongTexts, WindowsOfTheCommonFormReadAsRunByRun) {
   const auto same = [](std::string_view text) {
     const JisPieces fast = JisToSjisPieces(text);
@@ -500,6 +501,12 @@ TEST(LongTexts, WindowsOfTheCommonFormReadAsRunByRun) {
     JisEndsInOneByteMode(text, &plain, &replaced);
     ASSERT_EQ(plain, byRuns.plain) << ToHex(std::string(text));
     ASSERT_EQ(replaced, byRuns.replaced) << ToHex(std::string(text));
+    // No mark of kana or of the supplementary plane before firstByRuns.
+    ASSERT_LE(fast.firstByRuns, text.size());
+    const std::string_view rest = text.substr(fast.firstByRuns);
+    EXPECT_EQ(fast.firstByRuns + FindJisKanaEscape(rest), FindJisKanaEscape(text));
+    EXPECT_EQ(HoldsJisSupplementary(rest), HoldsJisSupplementary(text));
+    EXPECT_EQ(text.substr(0, fast.firstByRuns).find_first_of("\x0E\x0F"), std::string_view::npos);
   };
   std::mt19937 rng(20261226);
   for (int round = 0; round < 1'500 && !HasFailure(); ++round) {
