@@ -249,6 +249,18 @@ bool JisCarriesWholeOnCores(std::string_view sjis) {
   return AllSharesOnCores(sjis, cuts, true, jc::JisCarriesWhole);
 }
 
+// The shares of a JIS file: several for each thread, so that the threads
+// that come first take more of them when the others come late or are busy
+// elsewhere.
+constexpr std::size_t kBytesPerJisShare = 128 * 1024;
+constexpr std::size_t kJisSharesPerThread = 4;
+unsigned JisShares(std::size_t size) {
+  const unsigned threads = WorkThreads(size, kBytesPerConvertThread);
+  if (threads == 1) return 1;
+  return static_cast<unsigned>(
+      std::clamp<std::size_t>(size / kBytesPerJisShare, threads, threads * kJisSharesPerThread));
+}
+
 // JisToSjisInPlace in the buffer's own bytes.
 platform::TextBuffer JisToSjisInPlace(platform::TextBuffer&& text) {
   platform::TextBuffer owned = std::move(text);
@@ -272,24 +284,24 @@ platform::TextBuffer JisToSjisInPlace(platform::TextBuffer&& text) {
 platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, CharTable& table,
                                bool* readsWhole, std::string* replacedSource) {
   format.jisAscii = jc::DetectJisAscii(bytes);
-  const unsigned threads = WorkThreads(bytes.size(), kBytesPerConvertThread);
-  const std::vector<std::size_t> cuts = ShareCuts(bytes, threads);
+  const unsigned shares = JisShares(bytes.size());
+  const std::vector<std::size_t> cuts = ShareCuts(bytes, shares);
   struct Marks {
     bool supplementary, shiftOutFirst, kanaEscape, endsInOneByte, plain, replaced;
   };
-  std::vector<Marks> marks(threads);
+  std::vector<Marks> marks(shares);
   // On several cores each share is converted aside in the same pass as its
   // walk, and the file's bytes stay as they are for the ways below that need
   // them.
-  std::vector<jc::JisPieces> pieces(threads > 1 ? threads : 0);
-  OnThreads(threads, [&](unsigned t) {
+  std::vector<jc::JisPieces> pieces(shares > 1 ? shares : 0);
+  OnThreads(shares, [&](unsigned t) {
     const std::string_view share = Share(bytes, cuts, t);
     Marks& m = marks[t];
     bool ends = false;
     // The marks are searched for where the conversion could not tell
     // there is none.
     std::size_t from = 0;
-    if (threads > 1) {
+    if (shares > 1) {
       jc::JisPieces& converted = pieces[t];
       converted = jc::JisToSjisPieces(share);
       ends = converted.endsInOneByteMode;
@@ -304,7 +316,7 @@ platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, C
     m.supplementary = jc::HoldsJisSupplementary(rest);
     m.shiftOutFirst = std::memchr(rest.data(), 0x0E, escape) != nullptr;
     m.kanaEscape = escape < rest.size();
-    m.endsInOneByte = t + 1 == threads || ends;
+    m.endsInOneByte = t + 1 == shares || ends;
   });
   // Half-width katakana in the form that comes first, as DetectJisKana says.
   format.jisKana = jc::JisKana::Escape;
@@ -350,18 +362,18 @@ platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, C
     return sjis;
   }
   platform::TextBuffer sjis;
-  if (threads == 1) {
+  if (shares == 1) {
     sjis = JisToSjisInPlace(std::move(bytes));
   } else {
     // The converted shares over the file's bytes, each on a core: no share
     // writes more than it reads, so each goes before what its own bytes were.
-    std::vector<std::size_t> starts(threads + 1, 0);
-    for (unsigned t = 0; t < threads; ++t) starts[t + 1] = starts[t] + pieces[t].size;
-    OnThreads(threads, [&](unsigned t) {
+    std::vector<std::size_t> starts(shares + 1, 0);
+    for (unsigned t = 0; t < shares; ++t) starts[t + 1] = starts[t] + pieces[t].size;
+    OnThreads(shares, [&](unsigned t) {
       pieces[t].copyTo(bytes.data() + starts[t]);
       pieces[t] = jc::JisPieces();
     });
-    bytes.shrinkTo(starts[threads]);
+    bytes.shrinkTo(starts[shares]);
     sjis = std::move(bytes);
   }
   if (readsWhole) *readsWhole = !replaced && (plain || JisCarriesWholeOnCores(sjis));

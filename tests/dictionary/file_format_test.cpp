@@ -385,15 +385,18 @@ testing::AssertionResult SameText(std::string_view got, std::string_view expecte
 }
 
 // The places where a long file's shares may start, for up to eight threads
-// (or `most` shares),
-// as the index of the line that ends before each (the line that holds the
-// even share's start): lines of one length.
+// (or `most` shares) and for the twelve or sixteen shares a JIS file of
+// 2.2 MB has on three cores or more, as the index of the line that ends
+// before each (the line that holds the even share's start): lines of one
+// length.
 std::vector<std::size_t> LinesBeforeShares(std::size_t bytes, std::size_t lineSize,
                                            std::size_t most = 8) {
+  std::vector<std::size_t> counts = {12, 16};
+  for (std::size_t shares = 2; shares <= most; ++shares) counts.push_back(shares);
   std::vector<std::size_t> lines;
-  for (std::size_t threads = 2; threads <= most; ++threads) {
-    for (std::size_t share = 1; share < threads; ++share) {
-      const std::size_t line = bytes / threads * share / lineSize;
+  for (const std::size_t shares : counts) {
+    for (std::size_t share = 1; share < shares; ++share) {
+      const std::size_t line = bytes / shares * share / lineSize;
       lines.push_back(line);
     }
   }
