@@ -88,7 +88,9 @@ bool JisEndsInOneByteMode(std::string_view text, bool* plain = nullptr, bool* re
 // but the last holds kPiece bytes, so the pieces take little more than the
 // result.
 struct JisPieces {
-  static constexpr std::size_t kPiece = 64 * 1024;
+  // Small against a load's share (128 KiB or more): what the last piece
+  // leaves unused counts towards the heap's peak once for each share.
+  static constexpr std::size_t kPiece = 16 * 1024;
   std::vector<std::unique_ptr<char[]>> pieces;
   std::size_t size = 0;  // of the result
   bool endsInOneByteMode = false, plain = false, replaced = false;
