@@ -16,6 +16,7 @@
 #include "dictionary/unicode_text.h"
 #include "fuzz_check.h"
 #include "jconvert/unicode.h"
+#include "jconvert/utf8_validation.h"
 
 namespace dict = yomiku::dictionary;
 namespace jc = yomiku::jconvert;
@@ -26,6 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = yomiku::fuzz::AsText(data, size);
 
   Check(jc::IsValidUtf8(text) == jc::IsValidUtf8Scalar(text));
+  // The scan that counts the Shift_JIS bytes of a load's pieces finds what
+  // the validator finds, with AVX2 and without, and counts alike.
+  std::size_t sjisBytes = 0, sjisBytesScalar = 0;
+  Check(jc::ScanUtf8CountingSjis(text, sjisBytes).valid == jc::IsValidUtf8(text));
+  Check(jc::ScanUtf8CountingSjisScalar(text, sjisBytesScalar).valid == jc::IsValidUtf8(text));
+  if (jc::IsValidUtf8(text)) Check(sjisBytes == sjisBytesScalar);
   const std::int32_t code = jc::DetectFileCharCode(text);
   Check(code == jc::ccUtf8 || code == jc::DetectCharCode(text));
 
@@ -62,6 +69,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       dict::GiveDeferredCodes(bytes, first, piecesTable);
       Check(bytes == sjis);
       Check(piecesTable.size() == table.size());
+      // The same pieces out of place, side by side in one buffer where the
+      // count of each says, as a load puts them; every code of the table
+      // has two bytes, so the count is the whole's size.
+      Check(sjisBytes == sjis.size());
+      std::size_t firstBytes = 0;
+      jc::ScanUtf8CountingSjis(text.substr(0, cut), firstBytes);
+      std::string out(sjis.size() + 1, '\0');
+      std::vector<dict::DeferredCharacter> deferred, later;
+      Check(dict::Utf8PieceToSjis(text, 0, cut, out.data(), deferred) == firstBytes);
+      Check(dict::Utf8PieceToSjis(text, cut, text.size(), out.data() + firstBytes, later) ==
+            sjis.size() - firstBytes);
+      for (dict::DeferredCharacter d : later) {
+        d.out += firstBytes;
+        deferred.push_back(d);
+      }
+      out.resize(sjis.size());
+      dict::CharTable outTable;
+      dict::GiveDeferredCodes(out, deferred, outTable);
+      Check(out == sjis);
     }
     for (const dict::Utf8For use : {dict::Utf8For::File, dict::Utf8For::Screen}) {
       const dict::EncodedText fast = dict::SjisToUtf8Text(sjis, table, use);
