@@ -54,7 +54,7 @@ bool ReadsWholeWithoutShiftOutOnCores(std::string_view text, std::int32_t code) 
   };
   const unsigned threads = WorkThreads(text.size(), kBytesPerWholeThread);
   if (threads == 1) return holds(text);
-  // Two shares for each thread, as EucWholeToSjisOnCores cuts them.
+  // Two shares for each thread, as the split cuts them.
   const unsigned shares = 2 * threads;
   const std::vector<std::size_t> cuts = ShareCuts(text, shares);
   std::vector<unsigned char> whole(shares, 0);
@@ -163,10 +163,12 @@ platform::TextBuffer EucToSjisOnCores(platform::TextBuffer bytes, CharTable& tab
 // given back as it was (each share's converted part through SjisToEuc, which
 // gives back text that reads whole exactly) and false.
 bool EucWholeToSjisOnCores(platform::TextBuffer& bytes) {
-  // Two shares for each thread: a thread that comes late, or a core that
-  // other work holds, leaves a smaller share for the others to take.
+  // Four shares for each thread: a thread that comes late, or a core that
+  // other work holds, leaves a smaller share for the others to take. (Four
+  // measured better than two here; for the whole test and the split, no
+  // better.)
   const unsigned threads = WorkThreads(bytes.size(), kBytesPerConvertThread);
-  const unsigned shares = threads > 1 ? 2 * threads : 1;
+  const unsigned shares = threads > 1 ? 4 * threads : 1;
   const std::vector<std::size_t> cuts = ShareCuts(bytes, shares);
   std::vector<jc::EucWholeInPlace> done(shares);
   OnThreads(shares, [&](unsigned t) {
