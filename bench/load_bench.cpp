@@ -160,7 +160,10 @@ struct Input {
 };
 
 void InProcessRow(const Input& in) {
-  const int runs = in.bytes > 20'000'000 ? 5 : 11;
+  // A load of the real dictionary takes about 2 ms and its floor about 1:
+  // a busy spell of a shared machine moves either by half, and the more turns
+  // the less it moves their medians.
+  const int runs = in.bytes > 20'000'000 ? 5 : 31;
   std::vector<double> loadMs, floorMs;
   std::vector<Stages> stages;
   std::size_t listBytes = 0;
