@@ -57,6 +57,10 @@ struct State {
   // The first position that the windows of the common form (PlainWindows)
   // left to the walk run by run.
   std::size_t byRuns = SIZE_MAX;
+  // After a window of another form, the walk run by run reads at least this
+  // far before the next try of PlainWindows, further each time a try gets
+  // nowhere: a text of half-width katakana pays for a try every 16 KiB.
+  std::size_t stretch = 64;
   Mode mode() const { return shifted ? Mode::Kana : designated; }
 };
 
@@ -607,11 +611,6 @@ template <bool kWrite = true, bool kPlain = !kWrite, bool kWindows = true>
 std::size_t JisToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, std::size_t end,
                           std::uint8_t*& output, State& state) {
   std::uint8_t* out = output;
-#if defined(YOMIKU_JIS_WINDOWS)
-  // After a window of another form, the general walk reads at least this
-  // far before the next try, further each time a try gets nowhere.
-  std::size_t stretch = 64;
-#endif
   while (i < end && i < n) {
 #if defined(YOMIKU_JCONVERT_SSE2)
     std::size_t general = end;
@@ -620,8 +619,8 @@ std::size_t JisToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, s
       const std::size_t from = i;
       i = PlainWindows<kWrite, kPlain>(s, n, i, end, out, state);
       if (i >= end || i >= n) break;
-      stretch = i == from ? std::min<std::size_t>(stretch * 2, 4096) : 64;
-      general = std::min(end, i + stretch);
+      state.stretch = i == from ? std::min<std::size_t>(state.stretch * 2, 16 * 1024) : 64;
+      general = std::min(end, i + state.stretch);
     }
 #endif
     state.byRuns = std::min(state.byRuns, i);
