@@ -485,8 +485,6 @@ std::size_t MergeRuns(std::string_view arena, SpanTable& spans,
     if (a.first != b.first) return a.first < b.first;
     return LineLess(text, spans[a.second], spans[b.second]);
   });
-  std::vector<std::uint32_t> samples(drawn.size());
-  for (std::size_t j = 0; j < drawn.size(); ++j) samples[j] = drawn[j].second;
   // cuts[p * runs + k]: where part p starts in run k, the first line there
   // not below part p's bound; so lines that compare equal stay in one part.
   std::vector<std::uint32_t> cuts((parts + 1) * runs);
@@ -496,7 +494,7 @@ std::size_t MergeRuns(std::string_view arena, SpanTable& spans,
   }
   EachOnThreads(threads, parts - 1, [&](std::size_t b) {
     const std::size_t p = b + 1;
-    const LineSpan bound = spans[samples[p * kSamplesPerPart]];
+    const LineSpan bound = spans[drawn[p * kSamplesPerPart].second];
     const U128 boundKey = Wide(KeyOf(arena, bound));
     // By the keys first: the whole lines only where the keys agree.
     const auto below = [&](LineSpan x, LineSpan) {
