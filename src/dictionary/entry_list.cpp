@@ -235,24 +235,22 @@ void EntryList::adoptText(platform::TextBuffer&& text) {
   // Each thread splits a share of the text that starts at a line start: it
   // counts its lines first, so that the table is allocated once and every
   // share knows where its spans go.
-  unsigned threads;
+  unsigned shares;
   std::vector<std::size_t> starts, lines;
   for (;;) {
     const std::string_view all(text);
-    // Two shares for each thread: a thread that comes late, or a core that
-    // other work holds, leaves a smaller share for the others to take.
-    threads = WorkThreads(all.size(), kBytesPerSplitThread);
-    if (threads > 1) threads *= 2;
-    starts.assign(threads + 1, 0);
-    for (unsigned t = 1; t < threads; ++t) starts[t] = LineStartFrom(all, all.size() * t / threads);
-    starts[threads] = all.size();
-    lines.assign(threads + 1, 0);
-    std::vector<char> nuls(threads, 0);
-    OnThreads(threads, [&](unsigned t) {
+    // Two shares for each thread.
+    shares = WorkShares(all.size(), kBytesPerSplitThread, 2);
+    starts.assign(shares + 1, 0);
+    for (unsigned t = 1; t < shares; ++t) starts[t] = LineStartFrom(all, all.size() * t / shares);
+    starts[shares] = all.size();
+    lines.assign(shares + 1, 0);
+    std::vector<char> nuls(shares, 0);
+    OnThreads(shares, [&](unsigned t) {
       const char* begin = all.data() + starts[t];
       const char* end = all.data() + starts[t + 1];
       // The last line of the text may have no line end.
-      const bool unended = t + 1 == threads && end > begin && end[-1] != '\n' && end[-1] != '\r';
+      const bool unended = t + 1 == shares && end > begin && end[-1] != '\n' && end[-1] != '\r';
       bool nul = false;
       const std::size_t ends = CountLineEnds(begin, end, &nul);
       lines[t + 1] = ends + (unended ? 1 : 0);
@@ -262,15 +260,15 @@ void EntryList::adoptText(platform::TextBuffer&& text) {
     cutAtNul();
   }
   const std::string_view all(text);
-  for (unsigned t = 0; t < threads; ++t) lines[t + 1] += lines[t];
+  for (unsigned t = 0; t < shares; ++t) lines[t + 1] += lines[t];
   // Indices are 32-bit signed, as the rest of the program counts lines.
-  if (lines[threads] >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+  if (lines[shares] >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     throw std::length_error("entry list too large");
   }
-  SpanTable spans(lines[threads]);
+  SpanTable spans(lines[shares]);
   // The text itself becomes the arena; the line ends stay in it unused.
-  std::vector<std::size_t> lineBytes(threads);
-  OnThreads(threads, [&](unsigned t) {
+  std::vector<std::size_t> lineBytes(shares);
+  OnThreads(shares, [&](unsigned t) {
     Span* const first = spans.data() + lines[t];
     Span* const last =
         SplitLines(all.data(), all.data() + starts[t], all.data() + starts[t + 1], first);

@@ -52,10 +52,9 @@ bool ReadsWholeWithoutShiftOutOnCores(std::string_view text, std::int32_t code) 
   const auto holds = [code](std::string_view share) {
     return jc::ReadsWhole(share, code) && share.find('\x0E') == std::string_view::npos;
   };
-  const unsigned threads = WorkThreads(text.size(), kBytesPerWholeThread);
-  if (threads == 1) return holds(text);
   // Two shares for each thread, as the split cuts them.
-  const unsigned shares = 2 * threads;
+  const unsigned shares = WorkShares(text.size(), kBytesPerWholeThread, 2);
+  if (shares == 1) return holds(text);
   const std::vector<std::size_t> cuts = ShareCuts(text, shares);
   std::vector<unsigned char> whole(shares, 0);
   OnThreads(shares, [&](unsigned t) { whole[t] = holds(Share(text, cuts, t)) ? 1 : 0; });
@@ -163,12 +162,9 @@ platform::TextBuffer EucToSjisOnCores(platform::TextBuffer bytes, CharTable& tab
 // given back as it was (each share's converted part through SjisToEuc, which
 // gives back text that reads whole exactly) and false.
 bool EucWholeToSjisOnCores(platform::TextBuffer& bytes) {
-  // Four shares for each thread: a thread that comes late, or a core that
-  // other work holds, leaves a smaller share for the others to take. (Four
-  // measured better than two here; for the whole test and the split, no
-  // better.)
-  const unsigned threads = WorkThreads(bytes.size(), kBytesPerConvertThread);
-  const unsigned shares = threads > 1 ? 4 * threads : 1;
+  // Four shares for each thread: four measured better than two here; for
+  // the whole test and the split, no better.
+  const unsigned shares = WorkShares(bytes.size(), kBytesPerConvertThread, 4);
   const std::vector<std::size_t> cuts = ShareCuts(bytes, shares);
   std::vector<jc::EucWholeInPlace> done(shares);
   OnThreads(shares, [&](unsigned t) {

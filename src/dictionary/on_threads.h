@@ -8,6 +8,7 @@ namespace yomiku::dictionary {
 
 using platform::OnThreads;
 using platform::RunShares;
+using platform::WorkShares;
 using platform::WorkThreads;
 
 }  // namespace yomiku::dictionary

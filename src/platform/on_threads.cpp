@@ -312,6 +312,11 @@ unsigned WorkThreads(std::size_t count, std::size_t perThread) {
   return static_cast<unsigned>(std::clamp<std::size_t>(count / perThread, 1, CoreCap()));
 }
 
+unsigned WorkShares(std::size_t count, std::size_t perThread, unsigned sharesPerThread) {
+  const unsigned threads = WorkThreads(count, perThread);
+  return threads > 1 ? threads * sharesPerThread : 1;
+}
+
 void RunShares(unsigned count, Share share, const void* context) {
   if (count == 0) return;
   if (count == 1) {

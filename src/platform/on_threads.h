@@ -10,6 +10,12 @@ namespace yomiku::platform {
 // them: at least 1, at most one for each core and at most sixteen.
 unsigned WorkThreads(std::size_t count, std::size_t perThread);
 
+// Shares to cut count items into for WorkThreads(count, perThread) threads:
+// sharesPerThread for each when there are several, so that a thread that
+// comes late, or a core that other work holds, leaves smaller shares for the
+// others to take; 1 when one thread does it all.
+unsigned WorkShares(std::size_t count, std::size_t perThread, unsigned sharesPerThread);
+
 // Runs share(context, t) for t in [0, count): see OnThreads.
 void RunShares(unsigned count, void (*share)(const void* context, unsigned t), const void* context);
 
