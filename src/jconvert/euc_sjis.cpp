@@ -298,36 +298,22 @@ std::string EucToSjis(std::string_view text) {
 
 // A part at a time into a buffer that stays in the processor's cache, then
 // copied to the text's own bytes, which the converted text never overtakes:
-// the conversion touches no fresh memory at all.
-std::size_t EucToSjisInPlace(char* text, std::size_t size) {
+// the conversion touches no fresh memory at all. With kCheck, each part is
+// tested as it is converted, and the pass stops before the first part that
+// does not read whole, leaving it and the rest as they were.
+template <bool kCheck>
+EucWholeInPlace EucPartsInPlace(char* text, std::size_t size) {
   const auto* s = reinterpret_cast<const std::uint8_t*>(text);
   constexpr std::size_t kPart = 16 * 1024;
   // A part may run past its end by a block and a character, and a block
   // stores 16 bytes.
   std::uint8_t buffer[kPart + 64];
-  std::size_t at = 0, i = 0;
-  while (i < size) {
-    std::uint8_t* out = buffer;
-    i = EucToSjisPart<false>(s, size, i, std::min(size, i + kPart), out);
-    const auto length = static_cast<std::size_t>(out - buffer);
-    std::memcpy(text + at, buffer, length);
-    at += length;
-  }
-  return at;
-}
-
-// As EucToSjisInPlace, each part tested as it is converted; the converted
-// part is copied over the text only when it reads whole.
-EucWholeInPlace EucToSjisWholeInPlace(char* text, std::size_t size) {
-  const auto* s = reinterpret_cast<const std::uint8_t*>(text);
-  constexpr std::size_t kPart = 16 * 1024;
-  std::uint8_t buffer[kPart + 64];
   EucWholeInPlace done;
   while (done.read < size) {
     std::uint8_t* out = buffer;
     bool clean = true;
-    const std::size_t next =
-        EucToSjisPart<true>(s, size, done.read, std::min(size, done.read + kPart), out, &clean);
+    const std::size_t next = EucToSjisPart<kCheck>(
+        s, size, done.read, std::min(size, done.read + kPart), out, kCheck ? &clean : nullptr);
     if (!clean) return done;
     const auto length = static_cast<std::size_t>(out - buffer);
     std::memcpy(text + done.written, buffer, length);
@@ -336,6 +322,14 @@ EucWholeInPlace EucToSjisWholeInPlace(char* text, std::size_t size) {
   }
   done.whole = true;
   return done;
+}
+
+std::size_t EucToSjisInPlace(char* text, std::size_t size) {
+  return EucPartsInPlace<false>(text, size).written;
+}
+
+EucWholeInPlace EucToSjisWholeInPlace(char* text, std::size_t size) {
+  return EucPartsInPlace<true>(text, size);
 }
 
 std::string EucToSjisInPlace(std::string&& text) {
