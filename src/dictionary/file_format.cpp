@@ -115,27 +115,30 @@ bool AllSharesOnCores(std::string_view text, const std::vector<std::size_t>& cut
   return std::find(holds.begin(), holds.end(), 0) == holds.end();
 }
 
-// Converts each share in its own bytes on a core, convert(t, bytes, size)
-// returning its length, which is never more than its size, and moves the
-// converted shares together; returns where each share begins now.
-template <typename Convert>
-std::vector<std::size_t> ConvertSharesOnCores(platform::TextBuffer& text,
-                                              const std::vector<std::size_t>& cuts,
-                                              const Convert& convert) {
-  const auto shares = static_cast<unsigned>(cuts.size() - 1);
-  std::vector<std::size_t> lengths(shares, 0);
-  OnThreads(shares, [&](unsigned t) {
-    lengths[t] = convert(t, text.data() + cuts[t], cuts[t + 1] - cuts[t]);
-  });
-  std::vector<std::size_t> starts(shares, 0);
+// Moves shares converted in their own bytes together: share t begins at
+// cuts[t] and is lengths[t] bytes long now, never more than it was.
+void JoinShares(platform::TextBuffer& text, const std::vector<std::size_t>& cuts,
+                const std::vector<std::size_t>& lengths) {
   std::size_t at = 0;
-  for (unsigned t = 0; t < shares; ++t) {
-    starts[t] = at;
+  for (std::size_t t = 0; t < lengths.size(); ++t) {
     if (at != cuts[t]) std::memmove(text.data() + at, text.data() + cuts[t], lengths[t]);
     at += lengths[t];
   }
   text.shrinkTo(at);
-  return starts;
+}
+
+// Converts each share in its own bytes on a core, convert(bytes, size)
+// returning its length, which is never more than its size, and moves the
+// converted shares together.
+template <typename Convert>
+void ConvertSharesOnCores(platform::TextBuffer& text, const std::vector<std::size_t>& cuts,
+                          const Convert& convert) {
+  const auto shares = static_cast<unsigned>(cuts.size() - 1);
+  std::vector<std::size_t> lengths(shares, 0);
+  OnThreads(shares, [&](unsigned t) {
+    lengths[t] = convert(text.data() + cuts[t], cuts[t + 1] - cuts[t]);
+  });
+  JoinShares(text, cuts, lengths);
 }
 
 // EUC-JP without 0x8F characters converts in shares cut after line breaks:
@@ -150,9 +153,8 @@ platform::TextBuffer EucToSjisOnCores(platform::TextBuffer bytes, CharTable& tab
       })) {
     return EucToSjisText(bytes, table);
   }
-  ConvertSharesOnCores(bytes, cuts, [](unsigned, char* share, std::size_t size) {
-    return jc::EucToSjisInPlace(share, size);
-  });
+  ConvertSharesOnCores(
+      bytes, cuts, [](char* share, std::size_t size) { return jc::EucToSjisInPlace(share, size); });
   return bytes;
 }
 
@@ -171,12 +173,9 @@ bool EucWholeToSjisOnCores(platform::TextBuffer& bytes) {
     done[t] = jc::EucToSjisWholeInPlace(bytes.data() + cuts[t], cuts[t + 1] - cuts[t]);
   });
   if (std::all_of(done.begin(), done.end(), [](const jc::EucWholeInPlace& d) { return d.whole; })) {
-    std::size_t at = 0;
-    for (unsigned t = 0; t < shares; ++t) {
-      if (at != cuts[t]) std::memmove(bytes.data() + at, bytes.data() + cuts[t], done[t].written);
-      at += done[t].written;
-    }
-    bytes.shrinkTo(at);
+    std::vector<std::size_t> lengths(shares);
+    for (unsigned t = 0; t < shares; ++t) lengths[t] = done[t].written;
+    JoinShares(bytes, cuts, lengths);
     return true;
   }
   std::atomic<bool> restored = true;
