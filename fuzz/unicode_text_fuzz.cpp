@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(modelTable.size() == table.size());
     Check(dict::Utf8ToSjisTextInPlace(std::string(text), 0, inPlaceTable) == sjis);
     // Two pieces cut between characters, each converted on its own in its
-    // own bytes as a load converts its shares on cores, then given the
-    // table's codes, give what the whole gives.
+    // own bytes (Utf8PieceToSjisInPlace), then given the table's codes, give
+    // what the whole gives.
     if (jc::IsValidUtf8(text)) {
       std::size_t cut = text.size() / 2;
       while (cut < text.size() && (static_cast<std::uint8_t>(text[cut]) & 0xC0) == 0x80) ++cut;

@@ -348,18 +348,21 @@ std::size_t JisBlocks(const std::uint8_t* s, std::size_t n, std::size_t i, std::
         // PlainRun of a run of one-byte mode or of half-width katakana.
         state.plain = mode == Mode::OneByte ? NoneIn(notPlain.single, at, length) : length == 0;
       }
-      if (!kWrite) {
-      } else if (mode == Mode::TwoByte) {
-        for (unsigned k = 0; k < length; k += 16) {
-          const sd::V v = sd::Load(s + i + k);
-          sd::Store(out + k, kPairs ? SjisPairs(v) : EucBytes(v));
+      if (kWrite) {
+        if (mode == Mode::TwoByte) {
+          for (unsigned k = 0; k < length; k += 16) {
+            const sd::V v = sd::Load(s + i + k);
+            sd::Store(out + k, kPairs ? SjisPairs(v) : EucBytes(v));
+          }
+        } else if (mode == Mode::OneByte) {
+          for (unsigned k = 0; k < length; k += 16) sd::Store(out + k, sd::Load(s + i + k));
+        } else {
+          for (unsigned k = 0; k < length; k += 16) {
+            sd::Store(out + k, SjisKana(sd::Load(s + i + k)));
+          }
         }
-      } else if (mode == Mode::OneByte) {
-        for (unsigned k = 0; k < length; k += 16) sd::Store(out + k, sd::Load(s + i + k));
-      } else {
-        for (unsigned k = 0; k < length; k += 16) sd::Store(out + k, SjisKana(sd::Load(s + i + k)));
+        out += length;
       }
-      out += kWrite ? length : 0;
       i += length;
       if (ahead != 0) i = ReadControl(s, n, i, state);
     }
