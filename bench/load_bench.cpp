@@ -159,17 +159,35 @@ struct Input {
   std::size_t bytes;
 };
 
+// Reading the file into its own buffer and one memchr pass over it.
+double FloorMs(const std::filesystem::path& path) {
+  const auto start = Clock::now();
+  const yomiku::platform::TextBuffer bytes = yomiku::platform::ReadWholeFile(path);
+  const void* hit = std::memchr(bytes.data(), 0, bytes.size());
+  if (hit != nullptr) std::fprintf(stderr, "a NUL in %s\n", path.c_str());
+  return Ms(start);
+}
+
+// The load and its floor are each timed from the same state of the heap,
+// twice: "first", with every free page given back to the kernel before
+// (malloc_trim), which is what a fresh window or yomiku-dict pays; "again",
+// right after the same work done once untimed, which is what a second open
+// pays. On this kind of machine a fresh page costs microseconds, and a read
+// into pages that the work before freed takes half the time of one into
+// fresh pages: a load timed after its floor, and the floor after the load's
+// list was freed, had set a warm read against a cold one.
 void InProcessRow(const Input& in) {
   // A load of the real dictionary takes about 2 ms and its floor about 1:
   // a busy spell of a shared machine moves either by half, and the more turns
   // the less it moves their medians.
   const int runs = in.bytes > 20'000'000 ? 5 : 31;
-  std::vector<double> loadMs, floorMs;
+  std::vector<double> firstMs, firstFloorMs, againMs, againFloorMs;
   std::vector<Stages> stages;
   std::size_t listBytes = 0;
   std::size_t peak = 0;
   for (int i = 0; i < runs; ++i) {
     Stages s;
+    malloc_trim(0);
     bench::ResetHeapPeak();
     {
       const dict::LoadedDictionary loaded = Load(in.path, &s);
@@ -177,26 +195,34 @@ void InProcessRow(const Input& in) {
     }
     peak = std::max(peak, bench::HeapPeakSinceReset());
     stages.push_back(s);
-    loadMs.push_back(s.total);
-    const auto start = Clock::now();
-    const yomiku::platform::TextBuffer bytes = yomiku::platform::ReadWholeFile(in.path);
-    const void* hit = std::memchr(bytes.data(), 0, bytes.size());
-    if (hit != nullptr) std::fprintf(stderr, "a NUL in %s\n", in.path.c_str());
-    floorMs.push_back(Ms(start));
+    firstMs.push_back(s.total);
+    malloc_trim(0);
+    firstFloorMs.push_back(FloorMs(in.path));
+
+    Load(in.path);
+    Stages again;
+    Load(in.path, &again);
+    againMs.push_back(again.total);
+    FloorMs(in.path);
+    againFloorMs.push_back(FloorMs(in.path));
   }
   const auto stage = [&](double Stages::*field) {
     std::vector<double> v;
     for (const Stages& s : stages) v.push_back(s.*field);
     return Median(v);
   };
-  const double ours = Median(loadMs);
-  const double floor = Median(floorMs);
+  const double first = Median(firstMs);
+  const double firstFloor = Median(firstFloorMs);
+  const double again = Median(againMs);
+  const double againFloor = Median(againFloorMs);
   const double mb = static_cast<double>(in.bytes);
-  std::printf("%-22s %-9s %6.1f %8.1f %6.1f %7.1f %6.1f %6.1f %6.1f %9.1f %6.2f %6.2f %6.2f\n",
-              in.data.c_str(), in.code, mb / 1e6, ours, stage(&Stages::read),
-              stage(&Stages::convert), stage(&Stages::split), stage(&Stages::sort),
-              stage(&Stages::check), floor, ours / floor, static_cast<double>(peak) / mb,
-              static_cast<double>(listBytes) / mb);
+  std::printf(
+      "%-22s %-9s %6.1f %6.1f %6.1f %7.1f %6.1f %6.1f %6.1f %8.1f %6.2f %6.1f %8.1f %6.2f %6.2f "
+      "%6.2f\n",
+      in.data.c_str(), in.code, mb / 1e6, first, stage(&Stages::read), stage(&Stages::convert),
+      stage(&Stages::split), stage(&Stages::sort), stage(&Stages::check), firstFloor,
+      first / firstFloor, again, againFloor, again / againFloor, static_cast<double>(peak) / mb,
+      static_cast<double>(listBytes) / mb);
 }
 
 void ProcessRow(const Input& in, const std::filesystem::path& loadFile) {
@@ -345,9 +371,13 @@ int main(int argc, char** argv) {
       (static_cast<double>(loadedRss) - static_cast<double>(emptyRss)) / fileBytes,
       fileBytes / 1e6);
 
-  std::printf("In the process (ms; x: load over read+memchr; peak, list: heap over file bytes)\n");
-  std::printf("%-22s %-9s %6s %8s %6s %7s %6s %6s %6s %9s %6s %6s %6s\n", "data", "code", "MB",
-              "load", "read", "convert", "split", "sort", "check", "read+chr", "x", "peak", "list");
+  std::printf(
+      "In the process (ms; x: load over read+memchr; first: each after the heap gave its free "
+      "pages back, with the load's stages; again: each right after the same work; peak, list: "
+      "heap over file bytes)\n");
+  std::printf("%-22s %-9s %6s %6s %6s %7s %6s %6s %6s %8s %6s %6s %8s %6s %6s %6s\n", "data",
+              "code", "MB", "first", "read", "convert", "split", "sort", "check", "read+chr", "x",
+              "again", "read+chr", "x", "peak", "list");
   for (const Input& in : inputs) {
     if (Chosen(in, filter)) InProcessRow(in);
   }
