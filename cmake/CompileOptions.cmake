@@ -25,3 +25,14 @@ if(YOMIKU_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(yomiku_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
+
+# yomiku-dict runs once per file from scripts and makefiles, and a start that
+# loads and relocates the shared C++ runtime (libstdc++, libm, libgcc_s) took
+# 0.5 ms more than one that does not: a third of a run on a short file. The
+# tool links its own copy of the runtime; the window does not, as it shares
+# libstdc++ with Qt. The sanitizers bring their own runtime and stay shared.
+add_library(yomiku_static_runtime INTERFACE)
+add_library(yomiku::static_runtime ALIAS yomiku_static_runtime)
+if(YOMIKU_STATIC_RUNTIME AND NOT YOMIKU_SANITIZE)
+  target_link_options(yomiku_static_runtime INTERFACE -static-libstdc++ -static-libgcc)
+endif()
