@@ -5,10 +5,11 @@
 // measured in the same run, ours and the peer taking turns:
 //
 // - in the process: reading the file and one memchr pass over it (the floor
-//   of any load), with the load's own stages and the most heap it held at
-//   once beside the file's size (the sort tells the check where its work
-//   starts as it writes the lines, so a clean file's check costs nothing and
-//   the sort's column holds that walk);
+//   of any load), each timed from the same state of the heap as the load, in
+//   a first open and again; with the load's own stages and the most heap it
+//   held at once beside the file's size (the sort tells the check where its
+//   work starts as it writes the lines, so a clean file's check costs
+//   nothing and the sort's column holds that walk);
 // - as whole processes: load_file FILE beside
 //     iconv -f <the file's code> -t SHIFT_JIS FILE | LC_ALL=C sort > /dev/null
 //   (-t CP932 from UTF-8: nkf's forms such as U+2014 have no SHIFT_JIS code)
