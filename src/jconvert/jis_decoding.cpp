@@ -34,7 +34,7 @@
 // SSSE3's byte shuffle, in functions compiled for it alone and taken only
 // where the processor has it.
 #define YOMIKU_JIS_WINDOWS 1
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace yomiku::jconvert {
@@ -424,6 +424,70 @@ YOMIKU_JIS_TARGET inline sd::V SjisPairsAt(sd::V v, sd::V prev, unsigned leads, 
   return sd::Select(SpreadBits(leads), lead, sd::Select(SpreadBits(trails), trail, v));
 }
 
+// The bits of a window of 64 bytes that PlainWindows reads its form from.
+struct WindowBits {
+  std::uint64_t esc, dollar, paren, third, low;  // third: @ B H J
+};
+
+// The form of a window that PlainWindows converts: its width (w, 62 to 64
+// bytes), the mode of each byte (set: two-byte mode), the bytes of its
+// sequences, the pairs' bytes and their first bytes, and the bytes within
+// the window.
+struct WindowForm {
+  unsigned w;
+  std::uint64_t mode, sequences, pairs, leads, inWindow;
+};
+
+// Whether the window, which begins in two-byte mode when `two`, holds only
+// what PlainWindows reads, and then its form. Shared by the SSSE3 and the
+// AVX2 forms, which differ only in how they load the bits and write the
+// bytes.
+inline bool ReadWindowForm(WindowBits b, bool two, WindowForm& f) {
+  constexpr std::uint64_t kEven = 0x5555555555555555;
+  f.w = 64;
+  if (const std::uint64_t late = b.esc >> 62; late != 0) {
+    f.w = 62 + static_cast<unsigned>(std::countr_zero(late));
+  }
+  f.inWindow = f.w == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << f.w) - 1;
+  const std::uint64_t esc = b.esc & f.inWindow;
+  // Neither byte after such an ESC is a control byte, so each sequence
+  // lies within the window.
+  const std::uint64_t designating = esc & b.third >> 2;
+  const std::uint64_t toTwo = designating & b.dollar >> 1, toOne = designating & b.paren >> 1;
+  if ((toTwo | toOne) != esc) return false;
+  f.mode = PrefixXor(esc) ^ (two ? ~std::uint64_t{0} : 0);
+  if (((toTwo & ~f.mode) | (toOne & f.mode)) != 0) return false;
+  f.sequences = esc | esc << 1 | esc << 2;
+  f.pairs = f.mode & ~f.sequences & f.inWindow;
+  if ((f.pairs & b.low) != 0) return false;
+  // A run of pairs begins after a sequence or, at the window's start, with
+  // a first byte; adding its first bit clears a run that starts at an even
+  // place.
+  const std::uint64_t starts = f.pairs & ~(f.pairs << 1);
+  const std::uint64_t evenRuns = f.pairs & ~(f.pairs + (starts & kEven));
+  f.leads = (evenRuns & kEven) | (f.pairs & ~evenRuns & ~kEven);
+  if (const std::uint64_t open = f.leads & ~(f.pairs >> 1); open != 0) {
+    if (open != std::uint64_t{1} << (f.w - 1)) return false;  // not only a pair cut by the end
+    --f.w;
+    f.inWindow >>= 1;
+    f.pairs &= f.inWindow;
+    f.leads &= f.inWindow;
+  }
+  return true;
+}
+
+// Packs the bytes of `converted` whose bits of keep are set (16 of them) at
+// out, eight at a time; out moves past them.
+YOMIKU_JIS_TARGET inline void PackKept(sd::V converted, unsigned keep, std::uint8_t*& out) {
+  for (int h = 0; h < 2; ++h) {
+    const unsigned mask = keep >> (8 * h) & 0xFF;
+    const sd::V half = h == 0 ? converted : _mm_srli_si128(converted, 8);
+    const sd::V order = _mm_loadl_epi64(reinterpret_cast<const sd::V*>(kPack.at[mask]));
+    _mm_storel_epi64(reinterpret_cast<sd::V*>(out), _mm_shuffle_epi8(half, order));
+    out += std::popcount(mask);
+  }
+}
+
 // JisBlocks<true> for windows of the form that nkf's lines and our own JIS
 // are made of, each in one pass with no step per run: no SO or SI; every ESC
 // begins ESC $ or ESC ( and a third byte of @, B, H or J (two-byte mode, or
@@ -438,7 +502,6 @@ YOMIKU_JIS_TARGET inline sd::V SjisPairsAt(sd::V v, sd::V prev, unsigned leads, 
 template <bool kWrite, bool kPlain>
 YOMIKU_JIS_TARGET std::size_t PlainWindows(const std::uint8_t* s, std::size_t n, std::size_t i,
                                            std::size_t end, std::uint8_t*& output, State& state) {
-  constexpr std::uint64_t kEven = 0x5555555555555555;
   if (state.shifted || (state.designated != Mode::OneByte && state.designated != Mode::TwoByte)) {
     return i;
   }
@@ -447,81 +510,169 @@ YOMIKU_JIS_TARGET std::size_t PlainWindows(const std::uint8_t* s, std::size_t n,
   bool plain = state.plain;
   while (i < end && i + 80 <= n) {
     sd::V v[4];
-    std::uint64_t esc = 0, dollar = 0, paren = 0, third = 0, low = 0;
+    WindowBits b{0, 0, 0, 0, 0};
     sd::V shifts = _mm_setzero_si128();
     for (int k = 0; k < 4; ++k) {
       v[k] = sd::Load(s + i + 16 * k);
       const auto bits = [&](sd::V m) { return static_cast<std::uint64_t>(sd::Mask(m)) << 16 * k; };
-      esc |= bits(sd::Equal(v[k], kEsc));
-      dollar |= bits(sd::Equal(v[k], 0x24));
-      paren |= bits(sd::Equal(v[k], 0x28));
-      third |= bits(sd::Equal(_mm_or_si128(v[k], sd::Splat(0x0A)), 0x4A));  // @ B H J
-      low |= bits(_mm_cmpeq_epi8(_mm_min_epu8(v[k], sd::Splat(0x20)), v[k]));
+      b.esc |= bits(sd::Equal(v[k], kEsc));
+      b.dollar |= bits(sd::Equal(v[k], 0x24));
+      b.paren |= bits(sd::Equal(v[k], 0x28));
+      b.third |= bits(sd::Equal(_mm_or_si128(v[k], sd::Splat(0x0A)), 0x4A));
+      b.low |= bits(_mm_cmpeq_epi8(_mm_min_epu8(v[k], sd::Splat(0x20)), v[k]));
       shifts = _mm_or_si128(shifts, sd::Equal(_mm_andnot_si128(sd::Splat(1), v[k]), kShiftOut));
     }
     if (sd::Mask(shifts) != 0) break;
-    unsigned w = 64;
-    if (const std::uint64_t late = esc >> 62; late != 0) {
-      w = 62 + static_cast<unsigned>(std::countr_zero(late));
-    }
-    std::uint64_t inWindow = w == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << w) - 1;
-    esc &= inWindow;
-    // Neither byte after such an ESC is a control byte, so each sequence
-    // lies within the window.
-    const std::uint64_t designating = esc & third >> 2;
-    const std::uint64_t toTwo = designating & dollar >> 1, toOne = designating & paren >> 1;
-    if ((toTwo | toOne) != esc) break;
-    const std::uint64_t mode = PrefixXor(esc) ^ (two ? ~std::uint64_t{0} : 0);
-    if (((toTwo & ~mode) | (toOne & mode)) != 0) break;
-    const std::uint64_t sequences = esc | esc << 1 | esc << 2;
-    std::uint64_t pairs = mode & ~sequences & inWindow;
-    if ((pairs & low) != 0) break;
-    // A run of pairs begins after a sequence or, at the window's start, with
-    // a first byte; adding its first bit clears a run that starts at an even
-    // place.
-    const std::uint64_t starts = pairs & ~(pairs << 1);
-    const std::uint64_t evenRuns = pairs & ~(pairs + (starts & kEven));
-    std::uint64_t leads = (evenRuns & kEven) | (pairs & ~evenRuns & ~kEven);
-    if (const std::uint64_t open = leads & ~(pairs >> 1); open != 0) {
-      if (open != std::uint64_t{1} << (w - 1)) break;  // not only a pair cut by the end
-      --w;
-      inWindow >>= 1;
-      pairs &= inWindow;
-      leads &= inWindow;
-    }
+    WindowForm f;
+    if (!ReadWindowForm(b, two, f)) break;
     if (kPlain && plain) {
       std::uint64_t single = 0, above = 0;
       for (int k = 0; k < 4; ++k) {
         single |= static_cast<std::uint64_t>(sd::Mask(PlainSingleBytes(v[k]))) << 16 * k;
         above |= static_cast<std::uint64_t>(sd::Mask(sd::AtLeast<0x7F>(v[k]))) << 16 * k;
       }
-      plain = ((~mode & ~sequences & inWindow & ~single) | (pairs & above)) == 0;
+      plain = ((~f.mode & ~f.sequences & f.inWindow & ~single) | (f.pairs & above)) == 0;
     }
     if (kWrite) {
-      const std::uint64_t trails = pairs & ~leads, keep = ~sequences & inWindow;
+      const std::uint64_t trails = f.pairs & ~f.leads, keep = ~f.sequences & f.inWindow;
       sd::V before = _mm_setzero_si128();
       for (int k = 0; k < 4; ++k) {
         const sd::V converted = SjisPairsAt(v[k], _mm_alignr_epi8(v[k], before, 15),
-                                            static_cast<unsigned>(leads >> 16 * k) & 0xFFFF,
+                                            static_cast<unsigned>(f.leads >> 16 * k) & 0xFFFF,
                                             static_cast<unsigned>(trails >> 16 * k) & 0xFFFF);
         before = v[k];
-        for (int h = 0; h < 2; ++h) {
-          const unsigned mask = static_cast<unsigned>(keep >> (16 * k + 8 * h)) & 0xFF;
-          const sd::V half = h == 0 ? converted : _mm_srli_si128(converted, 8);
-          const sd::V order = _mm_loadl_epi64(reinterpret_cast<const sd::V*>(kPack.at[mask]));
-          _mm_storel_epi64(reinterpret_cast<sd::V*>(out), _mm_shuffle_epi8(half, order));
-          out += std::popcount(mask);
-        }
+        PackKept(converted, static_cast<unsigned>(keep >> 16 * k) & 0xFFFF, out);
       }
     }
-    two = (mode >> (w - 1) & 1) != 0;
-    i += w;
+    two = (f.mode >> (f.w - 1) & 1) != 0;
+    i += f.w;
   }
   state.designated = two ? Mode::TwoByte : Mode::OneByte;
   state.plain = plain;
   output = out;
   return i;
 }
+
+#if !defined(YOMIKU_JCONVERT_NO_AVX2)
+// PlainWindows with AVX2, where the processor has it and the build does not
+// leave it out (YOMIKU_JCONVERT_NO_AVX2, as one of the test builds does): the
+// bits of a window from two loads and its pairs converted 32 bytes at a time;
+// the packing is PlainWindows'.
+#define YOMIKU_JIS_AVX2 1
+#define YOMIKU_JIS_AVX2_TARGET __attribute__((target("avx2,popcnt")))
+
+bool HasAvx2Windows() {
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  return has;
+}
+
+YOMIKU_JIS_AVX2_TARGET inline std::uint64_t Bits64(__m256i low, __m256i high) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+}
+
+YOMIKU_JIS_AVX2_TARGET inline __m256i Splat32(std::uint8_t b) {
+  return _mm256_set1_epi8(static_cast<char>(b));
+}
+
+YOMIKU_JIS_AVX2_TARGET inline __m256i Equal32(__m256i v, std::uint8_t b) {
+  return _mm256_cmpeq_epi8(v, Splat32(b));
+}
+
+template <std::uint8_t c>
+YOMIKU_JIS_AVX2_TARGET inline __m256i AtLeast32(__m256i v) {
+  return _mm256_cmpeq_epi8(_mm256_max_epu8(v, Splat32(c)), v);
+}
+
+// PlainSingleBytes of 32 bytes.
+YOMIKU_JIS_AVX2_TARGET inline __m256i PlainSingle32(__m256i v) {
+  const __m256i printable =
+      _mm256_cmpeq_epi8(_mm256_min_epu8(_mm256_max_epu8(v, Splat32(0x20)), Splat32(0x7E)), v);
+  return _mm256_or_si256(_mm256_or_si256(printable, Equal32(v, 0x09)),
+                         _mm256_or_si256(Equal32(v, 0x0A), Equal32(v, 0x0D)));
+}
+
+// 0xFF in byte k for each bit k of a 32-bit mask.
+YOMIKU_JIS_AVX2_TARGET inline __m256i SpreadBits32(std::uint32_t mask) {
+  const __m256i bytes =
+      _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(mask)),
+                          _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2,
+                                           2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
+  const __m256i bits = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201));
+  return _mm256_cmpeq_epi8(_mm256_and_si256(bytes, bits), bits);
+}
+
+// SjisPairsAt of 32 bytes.
+YOMIKU_JIS_AVX2_TARGET inline __m256i SjisPairsAt32(__m256i v, __m256i prev, std::uint32_t leads,
+                                                    std::uint32_t trails) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half =
+      _mm256_sub_epi8(_mm256_avg_epu8(v, zero), _mm256_and_si256(Equal32(v, 0xFF), Splat32(0x80)));
+  const __m256i lead = _mm256_add_epi8(_mm256_add_epi8(half, Splat32(0x70)),
+                                       _mm256_and_si256(AtLeast32<0x5F>(v), Splat32(0x40)));
+  const __m256i evenLead = _mm256_cmpeq_epi8(_mm256_and_si256(prev, Splat32(1)), zero);
+  const __m256i oddTrail = _mm256_sub_epi8(_mm256_add_epi8(v, Splat32(0x1F)), AtLeast32<0x60>(v));
+  const __m256i trail = _mm256_blendv_epi8(oddTrail, _mm256_add_epi8(v, Splat32(0x7E)), evenLead);
+  return _mm256_blendv_epi8(_mm256_blendv_epi8(v, trail, SpreadBits32(trails)), lead,
+                            SpreadBits32(leads));
+}
+
+template <bool kWrite, bool kPlain>
+YOMIKU_JIS_AVX2_TARGET std::size_t PlainWindowsAvx2(const std::uint8_t* s, std::size_t n,
+                                                    std::size_t i, std::size_t end,
+                                                    std::uint8_t*& output, State& state) {
+  if (state.shifted || (state.designated != Mode::OneByte && state.designated != Mode::TwoByte)) {
+    return i;
+  }
+  std::uint8_t* out = output;
+  bool two = state.designated == Mode::TwoByte;
+  bool plain = state.plain;
+  while (i < end && i + 80 <= n) {
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 32));
+    const __m256i shifts = _mm256_or_si256(Equal32(_mm256_andnot_si256(Splat32(1), v0), kShiftOut),
+                                           Equal32(_mm256_andnot_si256(Splat32(1), v1), kShiftOut));
+    if (_mm256_movemask_epi8(shifts) != 0) break;
+    WindowBits b;
+    b.esc = Bits64(Equal32(v0, kEsc), Equal32(v1, kEsc));
+    b.dollar = Bits64(Equal32(v0, 0x24), Equal32(v1, 0x24));
+    b.paren = Bits64(Equal32(v0, 0x28), Equal32(v1, 0x28));
+    b.third = Bits64(Equal32(_mm256_or_si256(v0, Splat32(0x0A)), 0x4A),
+                     Equal32(_mm256_or_si256(v1, Splat32(0x0A)), 0x4A));
+    b.low = Bits64(_mm256_cmpeq_epi8(_mm256_min_epu8(v0, Splat32(0x20)), v0),
+                   _mm256_cmpeq_epi8(_mm256_min_epu8(v1, Splat32(0x20)), v1));
+    WindowForm f;
+    if (!ReadWindowForm(b, two, f)) break;
+    if (kPlain && plain) {
+      const std::uint64_t single = Bits64(PlainSingle32(v0), PlainSingle32(v1));
+      const std::uint64_t above = Bits64(AtLeast32<0x7F>(v0), AtLeast32<0x7F>(v1));
+      plain = ((~f.mode & ~f.sequences & f.inWindow & ~single) | (f.pairs & above)) == 0;
+    }
+    if (kWrite) {
+      const std::uint64_t trails = f.pairs & ~f.leads, keep = ~f.sequences & f.inWindow;
+      // The byte before each: the lanes' last bytes come over from the lane
+      // below, or from the vector before.
+      const __m256i prev0 =
+          _mm256_alignr_epi8(v0, _mm256_permute2x128_si256(_mm256_setzero_si256(), v0, 0x21), 15);
+      const __m256i prev1 = _mm256_alignr_epi8(v1, _mm256_permute2x128_si256(v0, v1, 0x21), 15);
+      const __m256i c0 = SjisPairsAt32(v0, prev0, static_cast<std::uint32_t>(f.leads),
+                                       static_cast<std::uint32_t>(trails));
+      const __m256i c1 = SjisPairsAt32(v1, prev1, static_cast<std::uint32_t>(f.leads >> 32),
+                                       static_cast<std::uint32_t>(trails >> 32));
+      PackKept(_mm256_castsi256_si128(c0), static_cast<unsigned>(keep) & 0xFFFF, out);
+      PackKept(_mm256_extracti128_si256(c0, 1), static_cast<unsigned>(keep >> 16) & 0xFFFF, out);
+      PackKept(_mm256_castsi256_si128(c1), static_cast<unsigned>(keep >> 32) & 0xFFFF, out);
+      PackKept(_mm256_extracti128_si256(c1, 1), static_cast<unsigned>(keep >> 48) & 0xFFFF, out);
+    }
+    two = (f.mode >> (f.w - 1) & 1) != 0;
+    i += f.w;
+  }
+  state.designated = two ? Mode::TwoByte : Mode::OneByte;
+  state.plain = plain;
+  output = out;
+  return i;
+}
+#endif
 #endif
 #endif
 
@@ -620,7 +771,12 @@ std::size_t JisToSjisPart(const std::uint8_t* s, std::size_t n, std::size_t i, s
 #if defined(YOMIKU_JIS_WINDOWS)
     if (kWindows && HasPlainWindows()) {
       const std::size_t from = i;
+#if defined(YOMIKU_JIS_AVX2)
+      i = HasAvx2Windows() ? PlainWindowsAvx2<kWrite, kPlain>(s, n, i, end, out, state)
+                           : PlainWindows<kWrite, kPlain>(s, n, i, end, out, state);
+#else
       i = PlainWindows<kWrite, kPlain>(s, n, i, end, out, state);
+#endif
       if (i >= end || i >= n) break;
       state.stretch = i == from ? std::min<std::size_t>(state.stretch * 2, 16 * 1024) : 64;
       general = std::min(end, i + state.stretch);
