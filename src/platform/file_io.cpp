@@ -36,6 +36,13 @@ namespace {
 // process that only reads (3.5 MB) was slower for starting the threads.
 constexpr unsigned kReadThreads = 4;
 constexpr std::size_t kBytesPerReadThread = std::size_t{4} << 20;
+// The part of the buffer in 4 KiB pages (all of a small buffer, the end of one
+// whose last huge page would have been mostly empty) costs a fault for each:
+// the real dictionary in UTF-8 (5.0 MB) ends in 0.8 MB of them, 206 faults
+// that took a read on one thread 0.3-0.5 ms. They are read in shares of their
+// own, on up to four more threads, once there are two shares of them.
+constexpr unsigned kSmallPageShares = 4;
+constexpr std::size_t kBytesPerSmallPageShare = std::size_t{256} << 10;
 
 struct Share {
   std::size_t begin = 0;
@@ -58,16 +65,33 @@ void ReadShare(int fd, char* data, Share& share) {
   }
 }
 
-// Reads [0, size) into data; returns how many bytes from the start were read
-// without a gap (fewer when the file shrank meanwhile), or -1 when a read
-// failed.
-std::ptrdiff_t ReadShares(int fd, char* data, std::size_t size) {
-  const unsigned threads = std::min(WorkThreads(size, kBytesPerReadThread), kReadThreads);
-  std::array<Share, kReadThreads> shares;
-  const std::size_t step = (size / threads + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
-  for (unsigned t = 0; t < threads; ++t) {
-    shares[t].begin = std::min(size, step * t);
-    shares[t].end = t + 1 == threads ? size : std::min(size, step * (t + 1));
+// Reads [0, size) into data, whose first hugeBytes bytes lie in huge pages;
+// returns how many bytes from the start were read without a gap (fewer when
+// the file shrank meanwhile), or -1 when a read failed.
+std::ptrdiff_t ReadShares(int fd, char* data, std::size_t size, std::size_t hugeBytes) {
+  std::size_t huge = std::min(hugeBytes, size);
+  const std::size_t small = size - huge;
+  const unsigned smallShares = static_cast<unsigned>(
+      std::min<std::size_t>(small / kBytesPerSmallPageShare, kSmallPageShares));
+  if (smallShares < 2) huge = size;
+  std::array<Share, kReadThreads + kSmallPageShares> shares;
+  unsigned threads = 0;
+  if (huge > 0) {
+    const unsigned hugeShares = std::min(WorkThreads(huge, kBytesPerReadThread), kReadThreads);
+    const std::size_t step = (huge / hugeShares + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    for (unsigned t = 0; t < hugeShares; ++t) {
+      shares[threads].begin = std::min(huge, step * t);
+      shares[threads++].end = t + 1 == hugeShares ? huge : std::min(huge, step * (t + 1));
+    }
+  }
+  if (huge < size) {
+    // Whole 4 KiB pages each, so that no page is faulted by two threads.
+    constexpr std::size_t kPage = 4096;
+    for (unsigned t = 0; t < smallShares; ++t) {
+      shares[threads].begin = t == 0 ? huge : shares[threads - 1].end;
+      shares[threads++].end =
+          t + 1 == smallShares ? size : huge + (small * (t + 1) / smallShares & ~(kPage - 1));
+    }
   }
   OnThreads(threads, [&](unsigned t) { ReadShare(fd, data, shares[t]); });
   for (unsigned t = 0; t < threads; ++t) {
@@ -118,7 +142,8 @@ TextBuffer ReadWholeFile(const std::filesystem::path& path) {
   } catch (const std::bad_alloc&) {
     throw tooLarge();
   }
-  const std::ptrdiff_t read = ReadShares(fd, bytes.data(), bytes.size());
+  const std::ptrdiff_t read =
+      ReadShares(fd, bytes.data(), bytes.size(), HugePageBytes(bytes.data(), bytes.capacity()));
   if (read < 0) throw readError();
   bytes.shrinkTo(static_cast<std::size_t>(read));
 

@@ -15,6 +15,12 @@ void AdviseHugePages(char* data, std::size_t size) {
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+std::size_t HugePageBytes(const char* data, std::size_t capacity) {
+  constexpr std::uintptr_t kHuge = kHugePageBytes;
+  if ((reinterpret_cast<std::uintptr_t>(data) & (kHuge - 1)) != 0) return 0;
+  return capacity & ~(kHugePageBytes - 1);
+}
+
 std::string LargeBuffer(std::size_t capacity) {
   std::string buffer;
   buffer.reserve(capacity);

@@ -17,6 +17,10 @@ inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 // on request), one fault for every 512; a refusal is no error.
 void AdviseHugePages(char* data, std::size_t size);
 
+// How many bytes from data on lie in the huge pages that AdviseHugePages asks
+// for in a block of capacity bytes: none unless the block starts on one.
+std::size_t HugePageBytes(const char* data, std::size_t capacity);
+
 // An empty string with room for `capacity` bytes, advised so. Throws
 // std::bad_alloc or std::length_error as reserve does.
 std::string LargeBuffer(std::size_t capacity);

@@ -84,8 +84,10 @@ TEST(FileIo, WhatIsNoPlainFileIsAnOpenErrorAtOnce) {
   std::filesystem::remove_all(dir);
 }
 
-// A large file is read in shares on several threads, the last one shorter:
-// a share in the wrong place or one byte lost at a share's edge shows.
+// A large file is read in shares on several threads, the last one shorter,
+// and the part of the buffer in 4 KiB pages (all of a small one, the end of
+// one whose last huge page would be mostly empty) in shares of its own: a
+// share in the wrong place or one byte lost at a share's edge shows.
 TEST(FileIo, ReadsEveryByte) {
   std::string name = (std::filesystem::temp_directory_path() / "yomiku-io-XXXXXX").native();
   const int fd = ::mkstemp(name.data());
@@ -100,8 +102,13 @@ TEST(FileIo, ReadsEveryByte) {
   }
   // Three shares, the last of one byte.
   std::string three = large.substr(0, (std::size_t{12} << 20) + 1);
+  // A huge page, then two shares of small pages.
+  std::string tail = large.substr(0, (std::size_t{2} << 20) + (std::size_t{700} << 10) + 5);
+  // Small pages only, in four shares, and a small end too short for two.
+  std::string smallOnly = large.substr(0, (std::size_t{3} << 19) + 1);
+  std::string shortTail = large.substr(0, (std::size_t{2} << 20) + (std::size_t{300} << 10));
   std::string empty;
-  for (const std::string* bytes : {&small, &three, &large, &empty}) {
+  for (const std::string* bytes : {&small, &three, &large, &tail, &smallOnly, &shortTail, &empty}) {
     SCOPED_TRACE(bytes->size());
     std::ofstream(name, std::ios::binary | std::ios::trunc)
         .write(bytes->data(), static_cast<std::streamsize>(bytes->size()));

@@ -66,20 +66,27 @@ TEST(TextBuffer, StringIsTakenOverAsItIs) {
 // by its asked size, which a sanitizer build checks.
 TEST(LargeBlock, HugePagesOnlyWhereTheyAddLittle) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
+  // huge: the bytes from the start that lie in huge pages (HugePageBytes).
   const struct {
-    std::size_t size, capacity;
-  } cases[] = {{1, 1},
-               {2 * kMiB - 1, 2 * kMiB - 1},
-               {2 * kMiB, 2 * kMiB},
-               {2 * kMiB + 1, 2 * kMiB + 1},  // a second page would add nearly all of one
-               {7 * kMiB + 1, 8 * kMiB},
-               {13 * kMiB, 14 * kMiB}};
+    std::size_t size, capacity, huge;
+  } cases[] = {{1, 1, 0},
+               {2 * kMiB - 1, 2 * kMiB - 1, 0},
+               {2 * kMiB, 2 * kMiB, 2 * kMiB},
+               // A second page would add nearly all of one.
+               {2 * kMiB + 1, 2 * kMiB + 1, 2 * kMiB},
+               {4 * kMiB + kMiB / 2, 4 * kMiB + kMiB / 2, 4 * kMiB},
+               {7 * kMiB + 1, 8 * kMiB, 8 * kMiB},
+               {13 * kMiB, 14 * kMiB, 14 * kMiB}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
     const LargeBlock block = AllocateLarge(c.size);
     EXPECT_EQ(block.capacity, c.capacity);
     if (c.size >= kHugePageBytes) {
       EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.data) % kHugePageBytes, 0u);
+    }
+    // A small block may happen to start on a huge page's edge: it has none.
+    if (c.huge > 0) {
+      EXPECT_EQ(HugePageBytes(block.data, block.capacity), c.huge);
     }
     std::memset(block.data, 0x5A, block.capacity);
     FreeLarge(block.data, c.size);
