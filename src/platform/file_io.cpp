@@ -32,10 +32,12 @@ namespace {
 // Shares of a large read, on the program's threads (OnThreads): the copy out
 // of the kernel's cache and the faults of the fresh memory it lands in then
 // run on several cores. Each share is whole huge pages, so that no page is
-// faulted by two threads. Four measured best. Below 4 MiB a share, a fresh
-// process that only reads (3.5 MB) was slower for starting the threads.
+// faulted by two threads, and one huge page is a share: the fault of a fresh
+// one clears it, 0.1-0.9 ms on this kind of machine (a virtual one), which
+// the real dictionary's two took in turn on one thread. Four measured best.
+// A fresh process that only reads the real dictionary took as long with two
+// shares as with one.
 constexpr unsigned kReadThreads = 4;
-constexpr std::size_t kBytesPerReadThread = std::size_t{4} << 20;
 // The part of the buffer in 4 KiB pages (all of a small buffer, the end of one
 // whose last huge page would have been mostly empty) costs a fault for each:
 // the real dictionary in UTF-8 (5.0 MB) ends in 0.8 MB of them, 206 faults
@@ -77,7 +79,8 @@ std::ptrdiff_t ReadShares(int fd, char* data, std::size_t size, std::size_t huge
   std::array<Share, kReadThreads + kSmallPageShares> shares;
   unsigned threads = 0;
   if (huge > 0) {
-    const unsigned hugeShares = std::min(WorkThreads(huge, kBytesPerReadThread), kReadThreads);
+    const auto hugeShares = static_cast<unsigned>(
+        std::min<std::size_t>((huge + kHugePageBytes - 1) / kHugePageBytes, kReadThreads));
     const std::size_t step = (huge / hugeShares + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
     for (unsigned t = 0; t < hugeShares; ++t) {
       shares[threads].begin = std::min(huge, step * t);
