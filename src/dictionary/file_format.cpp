@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -75,16 +76,35 @@ struct Utf8Pieces {
   std::vector<std::size_t> sjisBytes;
 };
 
+constexpr bool IsJis(std::int32_t code) {
+  return code == jc::ccJis || code == jc::ccJisOld;
+}
+
 // DetectFileCharCode with its UTF-8 scan on pieces of the text, each on a
 // core: an LF ends every character of well-formed UTF-8 and stands in none,
 // so the text is well-formed when each piece cut after one is. When it finds
-// UTF-8 so, pieces holds them (else it is left empty).
-std::int32_t DetectFileCharCodeOnCores(std::string_view text, Utf8Pieces& pieces) {
+// UTF-8 so, pieces holds them (else it is left empty). With jisUnscanned, a
+// text whose first bytes are 7-bit JIS is taken for what DetectCharCode
+// says without the scan, and jisUnscanned is set: the conversion reads every
+// byte anyway and tells whether one is 0x80 or above, which a 7-bit text,
+// holding no UTF-8 character nor mark, is DetectCharCode's without.
+std::int32_t DetectFileCharCodeOnCores(std::string_view text, Utf8Pieces& pieces,
+                                       bool* jisUnscanned) {
   const unsigned threads = WorkThreads(text.size(), kBytesPerWholeThread);
   if (threads == 1) return jc::DetectFileCharCode(text);
   const std::size_t probeEnd = text.find('\n', kUtf8Probe);
   if (probeEnd == std::string_view::npos) return jc::DetectFileCharCode(text);
-  if (!jc::ScanUtf8(text.substr(0, probeEnd + 1)).valid) return jc::DetectCharCode(text);
+  const std::string_view probe = text.substr(0, probeEnd + 1);
+  const jc::Utf8Scan probed = jc::ScanUtf8(probe);
+  if (!probed.valid) return jc::DetectCharCode(text);
+  // DetectCharCode decides where it decides for the probe, or a little
+  // before, so the whole text costs no more.
+  if (jisUnscanned && !probed.multiByte && IsJis(jc::DetectCharCode(probe))) {
+    if (const std::int32_t code = jc::DetectCharCode(text); IsJis(code)) {
+      *jisUnscanned = true;
+      return code;
+    }
+  }
   const unsigned count = threads * kUtf8PiecesPerThread;
   std::vector<std::size_t> cuts = ShareCuts(text, count);
   std::vector<jc::Utf8Scan> scans(count);
@@ -278,8 +298,13 @@ platform::TextBuffer JisToSjisInPlace(platform::TextBuffer&& text) {
 // shares' marks are the text's. A text that reads plain (JisEndsInOneByteMode)
 // is carried whole; any other, when replacedSource may need its bytes, is
 // converted whole into a buffer of its own, as it always was.
-platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, CharTable& table,
-                               bool* readsWhole, std::string* replacedSource) {
+// Nothing when unscanned (the detection took the text for JIS from its
+// first bytes, see DetectFileCharCodeOnCores) and the text holds a byte of
+// 0x80 or above, or is not converted in shares, which tell: then bytes,
+// table and the pointers are as they were.
+std::optional<platform::TextBuffer> DecodeJis(platform::TextBuffer& bytes, bool unscanned,
+                                              FileFormat& format, CharTable& table,
+                                              bool* readsWhole, std::string* replacedSource) {
   format.jisAscii = jc::DetectJisAscii(bytes);
   const unsigned shares = JisShares(bytes.size());
   const std::vector<std::size_t> cuts = ShareCuts(bytes, shares);
@@ -315,6 +340,11 @@ platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, C
     m.kanaEscape = escape < rest.size();
     m.endsInOneByte = t + 1 == shares || ends;
   });
+  if (unscanned &&
+      (shares == 1 || !std::all_of(pieces.begin(), pieces.end(),
+                                   [](const jc::JisPieces& p) { return p.sevenBit; }))) {
+    return std::nullopt;
+  }
   // Half-width katakana in the form that comes first, as DetectJisKana says.
   format.jisKana = jc::JisKana::Escape;
   for (const Marks& m : marks) {
@@ -377,15 +407,17 @@ platform::TextBuffer DecodeJis(platform::TextBuffer bytes, FileFormat& format, C
   return sjis;
 }
 
-}  // namespace
-
-platform::TextBuffer DecodeFileText(platform::TextBuffer bytes, FileFormat& format,
-                                    CharTable& table, bool* readsWhole,
-                                    std::string* replacedSource) {
+// DecodeFileText; mayTakeJisUnscanned lets the detection take a text for JIS
+// from its first bytes (see DetectFileCharCodeOnCores).
+platform::TextBuffer DecodeText(platform::TextBuffer bytes, FileFormat& format, CharTable& table,
+                                bool* readsWhole, std::string* replacedSource,
+                                bool mayTakeJisUnscanned) {
   format = FileFormat{};
   format.returnCode = jc::DetectReturnCode(bytes);
   Utf8Pieces utf8Pieces;
-  format.charCode = DetectFileCharCodeOnCores(bytes, utf8Pieces);
+  bool jisUnscanned = false;
+  format.charCode =
+      DetectFileCharCodeOnCores(bytes, utf8Pieces, mayTakeJisUnscanned ? &jisUnscanned : nullptr);
   // A SO (shift out) that a save puts first may begin JIS half-width
   // katakana to the next detection.
   const auto whole = [&](std::int32_t code) {
@@ -427,13 +459,27 @@ platform::TextBuffer DecodeFileText(platform::TextBuffer bytes, FileFormat& form
       return sjis;
     }
     case jc::ccJis:
-    case jc::ccJisOld:
-      return DecodeJis(std::move(bytes), format, table, readsWhole, replacedSource);
+    case jc::ccJisOld: {
+      std::optional<platform::TextBuffer> sjis =
+          DecodeJis(bytes, jisUnscanned, format, table, readsWhole, replacedSource);
+      if (sjis) return std::move(*sjis);
+      // A byte of 0x80 or above after the first bytes: detected again with
+      // the whole text scanned for UTF-8, as any other text is.
+      return DecodeText(std::move(bytes), format, table, readsWhole, replacedSource, false);
+    }
     default:
       // Shift_JIS, or undecided: its own text, not copied.
       whole(format.charCode);
       return bytes;
   }
+}
+
+}  // namespace
+
+platform::TextBuffer DecodeFileText(platform::TextBuffer bytes, FileFormat& format,
+                                    CharTable& table, bool* readsWhole,
+                                    std::string* replacedSource) {
+  return DecodeText(std::move(bytes), format, table, readsWhole, replacedSource, true);
 }
 
 EncodedText EncodeFileText(std::string sjis, const FileFormat& format, const CharTable& table) {

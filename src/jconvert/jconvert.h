@@ -98,6 +98,10 @@ struct JisPieces {
   // which hold no SO, no SI and no ESC that begins ESC ( I or ESC $ (: a
   // search for those needs to look only from here on.
   std::size_t firstByRuns = 0;
+  // No byte of the text is 0x80 or above: it holds no UTF-8 character, which
+  // a load that took the text for JIS before it scanned the whole of it
+  // learns here.
+  bool sevenBit = false;
   // Writes the result's size bytes at out.
   void copyTo(char* out) const;
 };

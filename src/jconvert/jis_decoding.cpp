@@ -901,6 +901,16 @@ bool JisEndsInOneByteMode(std::string_view text, bool* plain, bool* replaced) {
 
 namespace {
 
+// The bits 0x80 of the bytes, or-ed together in eight places: zero when no
+// byte is 0x80 or above.
+std::uint64_t HighBits(const std::uint8_t* s, std::size_t n) {
+  std::uint64_t high = 0;
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) high |= detail::Load64(s + k);
+  for (; k < n; ++k) high |= s[k];
+  return high & detail::kHighs;
+}
+
 template <bool kWindows>
 JisPieces PiecesOf(std::string_view text) {
   const std::uint8_t* s = detail::Bytes(text);
@@ -912,9 +922,13 @@ JisPieces PiecesOf(std::string_view text) {
   JisPieces result;
   State state;
   std::size_t i = 0, used = JisPieces::kPiece;  // of the last piece
+  std::uint64_t high = 0;                       // the bytes read so far, or-ed together
   while (i < n) {
     std::uint8_t* out = buffer;
+    const std::size_t partFrom = i;
     i = JisToSjisPart<true, true, kWindows>(s, n, i, std::min(n, i + kPart), out, state);
+    // While the part's bytes are in the cache.
+    high |= HighBits(s + partFrom, std::min(i, n) - partFrom);
     const std::uint8_t* from = buffer;
     while (from < out) {
       if (used == JisPieces::kPiece) {
@@ -933,6 +947,7 @@ JisPieces PiecesOf(std::string_view text) {
   result.plain = state.plain;
   result.replaced = state.replaced;
   result.firstByRuns = std::min(state.byRuns, n);
+  result.sevenBit = high == 0;
   return result;
 }
 

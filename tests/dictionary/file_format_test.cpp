@@ -621,6 +621,40 @@ TEST(DecodeFileText, FindsTheCodeOfALongFileInSharesAsItWouldWhole) {
   DecodeFileText(ascii, format, table);
   EXPECT_EQ(format.charCode, ccAscii);
 
+  // A file whose first bytes are 7-bit JIS is taken for JIS before it is
+  // scanned whole: a byte of 0x80 or above in any share sends it back to the
+  // detection, which finds UTF-8 for a UTF-8 character, and JIS, converted as
+  // it would be whole, for a byte that UTF-8 does not read.
+  const std::string jisLine = Hex("1B 24 42 30 21 1B 28 42 0A");
+  std::string jis;
+  while (jis.size() < 2'200'000) jis += jisLine;
+  const struct {
+    std::string line;
+    std::int32_t code;
+  } late[] = {
+      {Hex("E3 81 82 09 63 64 65 66 0A"), ccUtf8},
+      {Hex("A4 A2 09 63 64 65 66 67 0A"), ccJis},
+      {Hex("61 62 09 63 64 65 66 67 0A"), ccJis},
+  };
+  for (const auto& c : late) {
+    for (const std::size_t k : LinesBeforeShares(jis.size(), jisLine.size(), 16)) {
+      SCOPED_TRACE(ToHex(c.line) + " at line " + std::to_string(k));
+      std::string bytes = jis;
+      bytes.replace(k * jisLine.size(), jisLine.size(), c.line);
+      CharTable lateTable;
+      bool whole = false;
+      std::string source;
+      const yomiku::platform::TextBuffer sjis =
+          DecodeFileText(bytes, format, lateTable, &whole, &source);
+      ASSERT_EQ(format.charCode, c.code);
+      if (c.code == ccJis) {
+        EXPECT_TRUE(SameText(sjis, JisToSjis(bytes)));
+      } else {
+        EXPECT_EQ(sjis.size(), bytes.size() - 1);  // two bytes of Shift_JIS for three
+      }
+    }
+  }
+
   const std::string eucLine = Hex("A4 F3 09 B0 A1 41 42 43 0A");
   std::string euc;
   while (euc.size() < 2'200'000) euc += eucLine;
