@@ -5,8 +5,8 @@
 // measured in the same run, ours and the peer taking turns:
 //
 // - in the process: reading the file and one memchr pass over it (the floor
-//   of any load), each timed from the same state of the heap as the load, in
-//   a first open and again; with the load's own stages and the most heap it
+//   of any load), each timed right after the same work as the load, with
+//   the pages cold and warm; with the load's own stages and the most heap it
 //   held at once beside the file's size (the sort tells the check where its
 //   work starts as it writes the lines, so a clean file's check costs
 //   nothing and the sort's column holds that walk);
@@ -169,26 +169,30 @@ double FloorMs(const std::filesystem::path& path) {
   return Ms(start);
 }
 
-// The load and its floor are each timed from the same state of the heap,
-// twice: "first", with every free page given back to the kernel before
-// (malloc_trim), which is what a fresh window or yomiku-dict pays; "again",
-// right after the same work done once untimed, which is what a second open
-// pays. On this kind of machine a fresh page costs microseconds, and a read
-// into pages that the work before freed takes half the time of one into
-// fresh pages: a load timed after its floor, and the floor after the load's
-// list was freed, had set a warm read against a cold one.
+// The load and its floor are each timed right after the same untimed work,
+// in two states: "cold", right after a load whose list was freed and the
+// heap trimmed (malloc_trim), as a window's next open or a fresh process
+// meets the kernel's pages; "warm", right after a read of the file alone,
+// whose freed pages the next read gets back. On this kind of machine a
+// fresh page costs microseconds and a read into the huge pages a read just
+// gave back takes a third of one into cold ones, so a step timed after the
+// other kind of step would set a warm read against a cold one.
 void InProcessRow(const Input& in) {
   // A load of the real dictionary takes about 2 ms and its floor about 1:
   // a busy spell of a shared machine moves either by half, and the more turns
   // the less it moves their medians.
   const int runs = in.bytes > 20'000'000 ? 5 : 31;
-  std::vector<double> firstMs, firstFloorMs, againMs, againFloorMs;
+  std::vector<double> coldMs, coldFloorMs, warmMs, warmFloorMs;
   std::vector<Stages> stages;
   std::size_t listBytes = 0;
   std::size_t peak = 0;
-  for (int i = 0; i < runs; ++i) {
-    Stages s;
+  const auto afterLoad = [&] {
+    Load(in.path);
     malloc_trim(0);
+  };
+  for (int i = 0; i < runs; ++i) {
+    afterLoad();
+    Stages s;
     bench::ResetHeapPeak();
     {
       const dict::LoadedDictionary loaded = Load(in.path, &s);
@@ -196,33 +200,33 @@ void InProcessRow(const Input& in) {
     }
     peak = std::max(peak, bench::HeapPeakSinceReset());
     stages.push_back(s);
-    firstMs.push_back(s.total);
-    malloc_trim(0);
-    firstFloorMs.push_back(FloorMs(in.path));
+    coldMs.push_back(s.total);
+    afterLoad();
+    coldFloorMs.push_back(FloorMs(in.path));
 
-    Load(in.path);
-    Stages again;
-    Load(in.path, &again);
-    againMs.push_back(again.total);
     FloorMs(in.path);
-    againFloorMs.push_back(FloorMs(in.path));
+    Stages warm;
+    Load(in.path, &warm);
+    warmMs.push_back(warm.total);
+    FloorMs(in.path);
+    warmFloorMs.push_back(FloorMs(in.path));
   }
   const auto stage = [&](double Stages::*field) {
     std::vector<double> v;
     for (const Stages& s : stages) v.push_back(s.*field);
     return Median(v);
   };
-  const double first = Median(firstMs);
-  const double firstFloor = Median(firstFloorMs);
-  const double again = Median(againMs);
-  const double againFloor = Median(againFloorMs);
+  const double cold = Median(coldMs);
+  const double coldFloor = Median(coldFloorMs);
+  const double warm = Median(warmMs);
+  const double warmFloor = Median(warmFloorMs);
   const double mb = static_cast<double>(in.bytes);
   std::printf(
       "%-22s %-9s %6.1f %6.1f %6.1f %7.1f %6.1f %6.1f %6.1f %8.1f %6.2f %6.1f %8.1f %6.2f %6.2f "
       "%6.2f\n",
-      in.data.c_str(), in.code, mb / 1e6, first, stage(&Stages::read), stage(&Stages::convert),
-      stage(&Stages::split), stage(&Stages::sort), stage(&Stages::check), firstFloor,
-      first / firstFloor, again, againFloor, again / againFloor, static_cast<double>(peak) / mb,
+      in.data.c_str(), in.code, mb / 1e6, cold, stage(&Stages::read), stage(&Stages::convert),
+      stage(&Stages::split), stage(&Stages::sort), stage(&Stages::check), coldFloor,
+      cold / coldFloor, warm, warmFloor, warm / warmFloor, static_cast<double>(peak) / mb,
       static_cast<double>(listBytes) / mb);
 }
 
@@ -373,12 +377,12 @@ int main(int argc, char** argv) {
       fileBytes / 1e6);
 
   std::printf(
-      "In the process (ms; x: load over read+memchr; first: each after the heap gave its free "
-      "pages back, with the load's stages; again: each right after the same work; peak, list: "
-      "heap over file bytes)\n");
+      "In the process (ms; x: load over read+memchr; cold: each right after a load, its pages "
+      "given back, with the load's stages; warm: each right after a read of the file alone; "
+      "peak, list: heap over file bytes)\n");
   std::printf("%-22s %-9s %6s %6s %6s %7s %6s %6s %6s %8s %6s %6s %8s %6s %6s %6s\n", "data",
-              "code", "MB", "first", "read", "convert", "split", "sort", "check", "read+chr", "x",
-              "again", "read+chr", "x", "peak", "list");
+              "code", "MB", "cold", "read", "convert", "split", "sort", "check", "read+chr", "x",
+              "warm", "read+chr", "x", "peak", "list");
   for (const Input& in : inputs) {
     if (Chosen(in, filter)) InProcessRow(in);
   }
