@@ -14,7 +14,8 @@
 //     iconv -f <the file's code> -t SHIFT_JIS FILE | LC_ALL=C sort > /dev/null
 //   (-t CP932 from UTF-8: nkf's forms such as U+2014 have no SHIFT_JIS code)
 //   and beside LC_ALL=C sort FILE > /dev/null; the read alone, in the
-//   process and as load_file --read FILE, beside cat FILE > /dev/null.
+//   process and as load_file --read FILE, beside cat FILE > /dev/null
+//   (both started with no shell between).
 //
 // A ratio is ours over the peer's time: below 1 is faster. Then the window's
 // resident memory, empty and with the real (or the generated) dictionary
@@ -238,7 +239,6 @@ void ProcessRow(const Input& in, const std::filesystem::path& loadFile) {
   const std::string pipe = std::string("iconv -f ") + in.iconvName + target + Q(in.path) +
                            " | LC_ALL=C sort > /dev/null";
   const std::string sort = "LC_ALL=C sort " + Q(in.path) + " > /dev/null";
-  const std::string cat = "cat " + Q(in.path) + " > /dev/null";
   bench::CheckPeer(kName, ours);
   bench::CheckPeer(kName, pipe);
   const auto run = [](const std::string& command) {
@@ -247,16 +247,24 @@ void ProcessRow(const Input& in, const std::filesystem::path& loadFile) {
   const auto [oursPipe, pipeMs] = Paired(run(ours), run(pipe), runs);
   const auto [oursSort, sortMs] = Paired(run(ours), run(sort), runs);
   // The read alone beside cat, which reads the file once as well: in this
-  // process, where it reads again and again, and as a fresh process.
+  // process, where it reads again and again, and as a fresh process. Both
+  // programs are started with no shell between, which would add its own
+  // start to each.
+  const std::vector<std::string> cat{"cat", in.path.string()};
+  const std::vector<std::string> fresh{loadFile.string(), "--read", in.path.string()};
+  const auto direct = [](const std::vector<std::string>& argv) {
+    return [&argv] { bench::RunDirect(kName, argv); };
+  };
   const auto [readMs, catMs] = Paired(
       [&] {
         const yomiku::platform::TextBuffer bytes = yomiku::platform::ReadWholeFile(in.path);
         if (bytes.empty()) std::fprintf(stderr, "%s is empty\n", in.path.c_str());
       },
-      run(cat), runs);
-  const std::string fresh = Q(loadFile) + " --read " + Q(in.path);
-  bench::CheckPeer(kName, fresh);
-  const auto [freshMs, freshCatMs] = Paired(run(fresh), run(cat), runs);
+      direct(cat), runs);
+  // A fresh process's first touch of a huge page costs 0.1-2 ms here: the
+  // more turns, the less one such spell moves the median.
+  const auto [freshMs, freshCatMs] =
+      Paired(direct(fresh), direct(cat), in.bytes > 20'000'000 ? runs : 31);
   const double ourMs = (oursPipe + oursSort) / 2;
   std::printf(
       "%-22s %-9s %6.1f %8.1f %9.1f %6.2f %8.1f %6.2f %7.2f %7.2f %6.2f %7.2f %7.2f %6.2f\n",
@@ -271,11 +279,10 @@ void ProcessRow(const Input& in, const std::filesystem::path& loadFile) {
 void ProcessStart(const std::filesystem::path& loadFile, const std::filesystem::path& dir) {
   const std::filesystem::path one = dir / "one-line";
   std::ofstream(one, std::ios::binary) << "a\tb\n";
-  const std::string ours = Q(loadFile) + " " + Q(one);
-  const std::string cat = "cat " + Q(one) + " > /dev/null";
-  bench::CheckPeer(kName, ours);
+  const std::vector<std::string> ours{loadFile.string(), one.string()};
+  const std::vector<std::string> cat{"cat", one.string()};
   const auto [oursMs, catMs] =
-      Paired([&] { bench::RunPeer(kName, ours); }, [&] { bench::RunPeer(kName, cat); }, 21);
+      Paired([&] { bench::RunDirect(kName, ours); }, [&] { bench::RunDirect(kName, cat); }, 21);
   std::printf("process start (a file of one line): load_file %.2f, cat %.2f, x %.2f\n", oursMs,
               catMs, oursMs / catMs);
 }
@@ -389,7 +396,7 @@ int main(int argc, char** argv) {
 
   std::printf(
       "\nWhole processes (ms; x: ours over the peer; read: ReadWholeFile in this process, "
-      "fresh: load_file --read)\n");
+      "fresh: load_file --read; cat and fresh started with no shell)\n");
   ProcessStart(loadFile, dir);
   std::printf("%-22s %-9s %6s %8s %9s %6s %8s %6s %7s %7s %6s %7s %7s %6s\n", "data", "code", "MB",
               "yomiku", "iconv|srt", "x", "sort", "x", "read", "cat", "x", "fresh", "cat", "x");

@@ -1,7 +1,13 @@
 #include "peer_tools.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
+
+extern char** environ;
 
 namespace yomiku::bench {
 
@@ -49,6 +55,26 @@ void CheckPeer(const char* benchmark, const std::string& command) {
 
 void RunPeer(const char* benchmark, const std::string& command) {
   if (const int status = std::system(command.c_str()); status != 0) {
+    Fail(benchmark, status, command);
+  }
+}
+
+void RunDirect(const char* benchmark, const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  std::string command;
+  for (const std::string& arg : argv) {
+    args.push_back(const_cast<char*>(arg.c_str()));
+    command += (command.empty() ? "" : " ") + ShellQuoted(arg);
+  }
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int status = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (status != 0) Fail(benchmark, status, command);
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     Fail(benchmark, status, command);
   }
 }

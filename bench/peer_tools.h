@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace yomiku::bench {
 
@@ -21,5 +22,11 @@ void CheckPeer(const char* benchmark, const std::string& command);
 
 // Runs a shell command, as a timed run does; it must succeed.
 void RunPeer(const char* benchmark, const std::string& command);
+
+// Runs a program (found on the PATH) with its arguments and no shell between,
+// its output to /dev/null; it must succeed. Two programs whose starts are
+// compared are each run so: a shell's start, a millisecond, would hide a
+// third of either.
+void RunDirect(const char* benchmark, const std::vector<std::string>& argv);
 
 }  // namespace yomiku::bench
