@@ -488,6 +488,21 @@ YOMIKU_JIS_TARGET inline void PackKept(sd::V converted, unsigned keep, std::uint
   }
 }
 
+// Whether the windows of the common form may start in state: outside SO, in
+// ASCII, JIS X 0201 Roman or JIS X 0208.
+inline bool WindowsMayStart(const State& state) {
+  return !state.shifted && (state.designated == Mode::OneByte || state.designated == Mode::TwoByte);
+}
+
+// Hands the mode the windows ended in, whether the text is still plain and
+// the output's end back to the walk.
+inline void EndWindows(State& state, bool two, bool plain, std::uint8_t* out,
+                       std::uint8_t*& output) {
+  state.designated = two ? Mode::TwoByte : Mode::OneByte;
+  state.plain = plain;
+  output = out;
+}
+
 // JisBlocks<true> for windows of the form that nkf's lines and our own JIS
 // are made of, each in one pass with no step per run: no SO or SI; every ESC
 // begins ESC $ or ESC ( and a third byte of @, B, H or J (two-byte mode, or
@@ -502,9 +517,7 @@ YOMIKU_JIS_TARGET inline void PackKept(sd::V converted, unsigned keep, std::uint
 template <bool kWrite, bool kPlain>
 YOMIKU_JIS_TARGET std::size_t PlainWindows(const std::uint8_t* s, std::size_t n, std::size_t i,
                                            std::size_t end, std::uint8_t*& output, State& state) {
-  if (state.shifted || (state.designated != Mode::OneByte && state.designated != Mode::TwoByte)) {
-    return i;
-  }
+  if (!WindowsMayStart(state)) return i;
   std::uint8_t* out = output;
   bool two = state.designated == Mode::TwoByte;
   bool plain = state.plain;
@@ -547,9 +560,7 @@ YOMIKU_JIS_TARGET std::size_t PlainWindows(const std::uint8_t* s, std::size_t n,
     two = (f.mode >> (f.w - 1) & 1) != 0;
     i += f.w;
   }
-  state.designated = two ? Mode::TwoByte : Mode::OneByte;
-  state.plain = plain;
-  output = out;
+  EndWindows(state, two, plain, out, output);
   return i;
 }
 
@@ -621,9 +632,7 @@ template <bool kWrite, bool kPlain>
 YOMIKU_JIS_AVX2_TARGET std::size_t PlainWindowsAvx2(const std::uint8_t* s, std::size_t n,
                                                     std::size_t i, std::size_t end,
                                                     std::uint8_t*& output, State& state) {
-  if (state.shifted || (state.designated != Mode::OneByte && state.designated != Mode::TwoByte)) {
-    return i;
-  }
+  if (!WindowsMayStart(state)) return i;
   std::uint8_t* out = output;
   bool two = state.designated == Mode::TwoByte;
   bool plain = state.plain;
@@ -667,9 +676,7 @@ YOMIKU_JIS_AVX2_TARGET std::size_t PlainWindowsAvx2(const std::uint8_t* s, std::
     two = (f.mode >> (f.w - 1) & 1) != 0;
     i += f.w;
   }
-  state.designated = two ? Mode::TwoByte : Mode::OneByte;
-  state.plain = plain;
-  output = out;
+  EndWindows(state, two, plain, out, output);
   return i;
 }
 #endif
