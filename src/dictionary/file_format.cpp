@@ -17,6 +17,7 @@
 #include "jconvert/unicode.h"
 #include "jconvert/utf8_validation.h"
 #include "jconvert/whole_text.h"
+#include "platform/large_buffer.h"
 
 namespace yomiku::dictionary {
 
@@ -68,6 +69,9 @@ constexpr std::size_t kUtf8Probe = 64 * 1024;
 // Pieces of a UTF-8 text for each thread: the threads take them as they come
 // free, so a thread that comes late or runs slow holds up less of the job.
 constexpr unsigned kUtf8PiecesPerThread = 4;
+// How far past its end the conversion of a piece may read: its windows read
+// 64 bytes and the two after them.
+constexpr std::size_t kUtf8ReadPast = 256;
 
 // The pieces of a UTF-8 text, cut after line breaks, that the scan found
 // well-formed, and the bytes each takes in Shift_JIS.
@@ -238,10 +242,28 @@ platform::TextBuffer Utf8ToSjisOnCores(platform::TextBuffer bytes, std::size_t s
   platform::TextBuffer sjis = platform::TextBuffer::Uninitialized(starts[count] + 1);
   std::vector<std::vector<DeferredCharacter>> deferred(count);
   std::atomic<bool> asCounted = true;
-  OnThreads(count, [&](unsigned t) {
+  // The pieces in the small pages after the block's huge ones convert first,
+  // and the thread that ends the last of them gives those pages back while
+  // the others go on: the free of the block afterwards, on the caller's
+  // thread, then costs only its huge pages (0.1 ms less at 1x).
+  const std::size_t huge = platform::HugePageBytes(bytes.data(), bytes.capacity());
+  unsigned tailFirst = count;  // the first piece that lies in the small pages
+  if (huge > 0) {
+    while (tailFirst > 1 && cuts[tailFirst - 1] >= huge) --tailFirst;
+  }
+  const unsigned tailPieces = count - tailFirst;
+  std::atomic<unsigned> tailLeft = tailPieces;
+  OnThreads(count, [&](unsigned share) {
+    const unsigned t = share < tailPieces ? tailFirst + share : share - tailPieces;
     const std::size_t length =
         Utf8PieceToSjis(bytes, cuts[t], cuts[t + 1], sjis.data() + starts[t], deferred[t]);
     if (length != starts[t + 1] - starts[t]) asCounted = false;
+    if (share < tailPieces && tailLeft.fetch_sub(1) == 1) {
+      // The piece before them reads a few bytes past its end.
+      const std::size_t from = cuts[tailFirst] + kUtf8ReadPast;
+      if (from < bytes.capacity())
+        platform::ReleasePages(bytes.data() + from, bytes.capacity() - from);
+    }
   });
   if (!asCounted) throw std::logic_error("UTF-8 text did not convert as its scan counted");
   bytes.clear();

@@ -21,6 +21,13 @@ std::size_t HugePageBytes(const char* data, std::size_t capacity) {
   return capacity & ~(kHugePageBytes - 1);
 }
 
+void ReleasePages(char* data, std::size_t size) noexcept {
+  constexpr std::uintptr_t kPage = 4096;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kPage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
 std::string LargeBuffer(std::size_t capacity) {
   std::string buffer;
   buffer.reserve(capacity);

@@ -25,6 +25,7 @@
 #include "jconvert/whole_text.h"
 #include "platform/byte_sink.h"
 #include "platform/errors.h"
+#include "platform/text_buffer.h"
 #include "tests/jconvert/hex.h"
 #include "tests/support/memory_sink.h"
 
@@ -384,6 +385,15 @@ testing::AssertionResult SameText(std::string_view got, std::string_view expecte
          << " for " << ToHex(expected.substr(at, 16));
 }
 
+// The text in a block of its own, as a read leaves a file: from 2 MiB on it
+// starts on a huge page, and its bytes past the last whole one lie in small
+// pages, which the UTF-8 load gives back while it converts.
+yomiku::platform::TextBuffer InBlock(std::string_view text) {
+  auto block = yomiku::platform::TextBuffer::Uninitialized(text.size());
+  std::copy(text.begin(), text.end(), block.data());
+  return block;
+}
+
 // The places where a long file's shares may start, for up to eight threads
 // (or `most` shares) and for the twelve or sixteen shares a JIS file of
 // 2.2 MB has on three cores or more, as the index of the line that ends
@@ -542,7 +552,10 @@ TEST(DecodeFileText, ConvertsALongFileInSharesAsItWouldWhole) {
 // A long UTF-8 file converts in pieces (several for each thread), each put
 // where the scan's count of the pieces before it says: whatever character ends
 // a piece or begins the next (half-width katakana, which take one byte, the
-// table's characters, four bytes), and a last piece without a line break.
+// table's characters, four bytes), and a last piece without a line break. In
+// a block as a read leaves it, the pieces in its small pages come first and
+// their pages are given back while the others convert: each piece still
+// reads its own bytes whole.
 TEST(DecodeFileText, PutsEachUtf8PieceWhereTheScanCountedIt) {
   const std::string utf8Line = Hex("E3 81 82 09 E4 BA 9C E3 80 9C 0A");  // あ⇥亜〜
   std::string utf8;
@@ -567,7 +580,7 @@ TEST(DecodeFileText, PutsEachUtf8PieceWhereTheScanCountedIt) {
       CharTable whole, pieces;
       std::string expected = Utf8ToSjisTextInPlace(bytes + end, 0, whole);
       GiveCodesInCharacterOrder(expected, whole);
-      ASSERT_TRUE(SameText(DecodeFileText(bytes + end, format, pieces), expected));
+      ASSERT_TRUE(SameText(DecodeFileText(InBlock(bytes + end), format, pieces), expected));
       EXPECT_EQ(format.charCode, ccUtf8);
       ASSERT_EQ(pieces.size(), whole.size());
       EXPECT_EQ(SjisToUtf8Text(expected, pieces).bytes, bytes + end);
