@@ -8,11 +8,20 @@
 
 namespace yomiku::platform {
 
+namespace {
+
+// madvise(advice) on the whole pages of `page` bytes within [data, data +
+// size), if there are any; a refusal is no error.
+void AdviseWholePages(char* data, std::size_t size, std::uintptr_t page, int advice) {
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, advice);
+}
+
+}  // namespace
+
 void AdviseHugePages(char* data, std::size_t size) {
-  constexpr std::uintptr_t kHuge = kHugePageBytes;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  AdviseWholePages(data, size, kHugePageBytes, MADV_HUGEPAGE);
 }
 
 std::size_t HugePageBytes(const char* data, std::size_t capacity) {
@@ -22,10 +31,7 @@ std::size_t HugePageBytes(const char* data, std::size_t capacity) {
 }
 
 void ReleasePages(char* data, std::size_t size) noexcept {
-  constexpr std::uintptr_t kPage = 4096;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kPage - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+  AdviseWholePages(data, size, 4096, MADV_DONTNEED);
 }
 
 std::string LargeBuffer(std::size_t capacity) {
