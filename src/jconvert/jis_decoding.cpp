@@ -436,6 +436,18 @@ struct WindowBits {
 struct WindowForm {
   unsigned w;
   std::uint64_t mode, sequences, pairs, leads, inWindow;
+
+  // The second bytes of the pairs.
+  std::uint64_t trails() const { return pairs & ~leads; }
+  // The bytes that are written: all but the sequences.
+  std::uint64_t kept() const { return ~sequences & inWindow; }
+  // Whether the window reads plain, given its bytes that a one-byte mode
+  // reads plain (single) and those of 0x7F or above.
+  bool plain(std::uint64_t single, std::uint64_t above) const {
+    return ((~mode & ~sequences & inWindow & ~single) | (pairs & above)) == 0;
+  }
+  // Whether the window ends in two-byte mode.
+  bool endsInTwo() const { return (mode >> (w - 1) & 1) != 0; }
 };
 
 // Whether the window, which begins in two-byte mode when `two`, holds only
@@ -544,10 +556,10 @@ YOMIKU_JIS_TARGET std::size_t PlainWindows(const std::uint8_t* s, std::size_t n,
         single |= static_cast<std::uint64_t>(sd::Mask(PlainSingleBytes(v[k]))) << 16 * k;
         above |= static_cast<std::uint64_t>(sd::Mask(sd::AtLeast<0x7F>(v[k]))) << 16 * k;
       }
-      plain = ((~f.mode & ~f.sequences & f.inWindow & ~single) | (f.pairs & above)) == 0;
+      plain = f.plain(single, above);
     }
     if (kWrite) {
-      const std::uint64_t trails = f.pairs & ~f.leads, keep = ~f.sequences & f.inWindow;
+      const std::uint64_t trails = f.trails(), keep = f.kept();
       sd::V before = _mm_setzero_si128();
       for (int k = 0; k < 4; ++k) {
         const sd::V converted = SjisPairsAt(v[k], _mm_alignr_epi8(v[k], before, 15),
@@ -557,7 +569,7 @@ YOMIKU_JIS_TARGET std::size_t PlainWindows(const std::uint8_t* s, std::size_t n,
         PackKept(converted, static_cast<unsigned>(keep >> 16 * k) & 0xFFFF, out);
       }
     }
-    two = (f.mode >> (f.w - 1) & 1) != 0;
+    two = f.endsInTwo();
     i += f.w;
   }
   EndWindows(state, two, plain, out, output);
@@ -655,10 +667,10 @@ YOMIKU_JIS_AVX2_TARGET std::size_t PlainWindowsAvx2(const std::uint8_t* s, std::
     if (kPlain && plain) {
       const std::uint64_t single = Bits64(PlainSingle32(v0), PlainSingle32(v1));
       const std::uint64_t above = Bits64(AtLeast32<0x7F>(v0), AtLeast32<0x7F>(v1));
-      plain = ((~f.mode & ~f.sequences & f.inWindow & ~single) | (f.pairs & above)) == 0;
+      plain = f.plain(single, above);
     }
     if (kWrite) {
-      const std::uint64_t trails = f.pairs & ~f.leads, keep = ~f.sequences & f.inWindow;
+      const std::uint64_t trails = f.trails(), keep = f.kept();
       // The byte before each: the lanes' last bytes come over from the lane
       // below, or from the vector before.
       const __m256i prev0 =
@@ -673,7 +685,7 @@ YOMIKU_JIS_AVX2_TARGET std::size_t PlainWindowsAvx2(const std::uint8_t* s, std::
       PackKept(_mm256_castsi256_si128(c1), static_cast<unsigned>(keep >> 32) & 0xFFFF, out);
       PackKept(_mm256_extracti128_si256(c1, 1), static_cast<unsigned>(keep >> 48) & 0xFFFF, out);
     }
-    two = (f.mode >> (f.w - 1) & 1) != 0;
+    two = f.endsInTwo();
     i += f.w;
   }
   EndWindows(state, two, plain, out, output);
