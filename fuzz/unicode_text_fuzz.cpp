@@ -69,25 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       dict::GiveDeferredCodes(bytes, first, piecesTable);
       Check(bytes == sjis);
       Check(piecesTable.size() == table.size());
-      // The same pieces out of place, side by side in one buffer where the
-      // count of each says, as a load puts them; every code of the table
-      // has two bytes, so the count is the whole's size.
+      // The scan's count of each piece is what it took, as a load checks;
+      // every code of the table has two bytes, so the count is the whole's
+      // size.
       Check(sjisBytes == sjis.size());
       std::size_t firstBytes = 0;
       jc::ScanUtf8CountingSjis(text.substr(0, cut), firstBytes);
-      std::string out(sjis.size() + 1, '\0');
-      std::vector<dict::DeferredCharacter> deferred, later;
-      Check(dict::Utf8PieceToSjis(text, 0, cut, out.data(), deferred) == firstBytes);
-      Check(dict::Utf8PieceToSjis(text, cut, text.size(), out.data() + firstBytes, later) ==
-            sjis.size() - firstBytes);
-      for (dict::DeferredCharacter d : later) {
-        d.out += firstBytes;
-        deferred.push_back(d);
-      }
-      out.resize(sjis.size());
-      dict::CharTable outTable;
-      dict::GiveDeferredCodes(out, deferred, outTable);
-      Check(out == sjis);
+      Check(firstBytes == a);
     }
     for (const dict::Utf8For use : {dict::Utf8For::File, dict::Utf8For::Screen}) {
       const dict::EncodedText fast = dict::SjisToUtf8Text(sjis, table, use);

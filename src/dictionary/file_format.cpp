@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -69,9 +70,6 @@ constexpr std::size_t kUtf8Probe = 64 * 1024;
 // Pieces of a UTF-8 text for each thread: the threads take them as they come
 // free, so a thread that comes late or runs slow holds up less of the job.
 constexpr unsigned kUtf8PiecesPerThread = 4;
-// How far past its end the conversion of a piece may read: its windows read
-// 64 bytes and the two after them.
-constexpr std::size_t kUtf8ReadPast = 256;
 
 // The pieces of a UTF-8 text, cut after line breaks, that the scan found
 // well-formed, and the bytes each takes in Shift_JIS.
@@ -139,15 +137,56 @@ bool AllSharesOnCores(std::string_view text, const std::vector<std::size_t>& cut
   return std::find(holds.begin(), holds.end(), 0) == holds.end();
 }
 
+// Bytes of a share that JoinShares moves at a time: a piece may move as soon
+// as the bytes where it goes have moved away, so the shares' moves overlap
+// in time (the real UTF-8 file's 60 shares, each waiting for the move of one
+// about 0.7 times as far in, had waited in a chain of eleven whole moves).
+constexpr std::size_t kJoinPiece = 16 * 1024;
+
 // Moves shares converted in their own bytes together: share t begins at
-// cuts[t] and is lengths[t] bytes long now, never more than it was.
+// cuts[t] and is lengths[t] bytes long now, never more than it was. The
+// moves run on the cores in pieces, taken in the text's order: a piece moves
+// once every piece whose bytes lie where it goes has moved, and those come
+// before it (every piece moves towards the text's start, and the pieces after
+// it lie after its bytes), so the piece a thread waits for has been taken by
+// a thread that is moving it or waits for one before. On one thread, the
+// real UTF-8 file's 3.5 MB of Shift_JIS took 0.3-0.5 ms.
 void JoinShares(platform::TextBuffer& text, const std::vector<std::size_t>& cuts,
                 const std::vector<std::size_t>& lengths) {
+  struct Piece {
+    std::size_t from, to, size;
+  };
+  std::vector<Piece> pieces;
   std::size_t at = 0;
   for (std::size_t t = 0; t < lengths.size(); ++t) {
-    if (at != cuts[t]) std::memmove(text.data() + at, text.data() + cuts[t], lengths[t]);
+    if (at != cuts[t]) {
+      for (std::size_t done = 0; done < lengths[t]; done += kJoinPiece) {
+        pieces.push_back({cuts[t] + done, at + done, std::min(kJoinPiece, lengths[t] - done)});
+      }
+    }
     at += lengths[t];
   }
+  const std::size_t count = pieces.size();
+  const std::unique_ptr<std::atomic<bool>[]> moved(new std::atomic<bool>[count]);
+  for (std::size_t k = 0; k < count; ++k) moved[k].store(false, std::memory_order_relaxed);
+  std::atomic<std::size_t> next{0};
+  const unsigned threads = WorkThreads(at, kBytesPerWholeThread);
+  OnThreads(static_cast<unsigned>(std::min<std::size_t>(threads, count)), [&](unsigned) {
+    for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+      const Piece p = pieces[k];
+      // The pieces before whose bytes lie in [p.to, p.to + p.size): their
+      // sources rise with k, so from the first that ends past p.to on.
+      const auto first =
+          std::partition_point(pieces.begin(), pieces.begin() + k,
+                               [&](const Piece& q) { return q.from + q.size <= p.to; });
+      for (auto q = first; q != pieces.begin() + k && q->from < p.to + p.size; ++q) {
+        AwaitFlag(moved[q - pieces.begin()]);
+      }
+      std::memmove(text.data() + p.to, text.data() + p.from, p.size);
+      moved[k].store(true, std::memory_order_release);
+      moved[k].notify_all();
+    }
+  });
   text.shrinkTo(at);
 }
 
@@ -219,11 +258,18 @@ bool EucWholeToSjisOnCores(platform::TextBuffer& bytes) {
 
 // UTF-8 after its first `skip` bytes (a byte-order mark), which a load finds
 // only when it is well-formed, converts in the pieces its detection scanned,
-// each on a core, straight to its place in a buffer of the Shift_JIS text's
-// size: the scan counted what each piece takes. The characters that the table
-// or the doubly mapped codes decide get their codes afterwards, in the text's
-// order. Without pieces (a text for one thread, or one without line breaks to
-// cut at) it converts whole, in its own bytes.
+// each on a core in its own bytes (well-formed UTF-8 never grows in
+// Shift_JIS), and the pieces are then moved together. Each must take what
+// the scan counted for it. The characters that the table or the doubly
+// mapped codes decide get their codes afterwards, in the text's order.
+// Without pieces (a text for one thread, or one without line breaks to cut
+// at) it converts whole, in its own bytes.
+//
+// In its own bytes, the load holds no second buffer of the text's size: with
+// one the peak of the real UTF-8 file's load was 1.84 times the file, where
+// the read's block would be 1.25 times alone when it takes whole huge pages,
+// and the cold load cleared that buffer's two fresh huge pages, one thread
+// for each while the others waited (1.2-1.7 ms of its 1.8-2.0 ms convert).
 platform::TextBuffer Utf8ToSjisOnCores(platform::TextBuffer bytes, std::size_t skip,
                                        const Utf8Pieces& pieces, CharTable& table) {
   if (pieces.cuts.empty()) return Utf8ToSjisTextInPlace(std::move(bytes), skip, table);
@@ -238,36 +284,16 @@ platform::TextBuffer Utf8ToSjisOnCores(platform::TextBuffer bytes, std::size_t s
     cuts[0] = std::min(skip, cuts[1]);
     for (unsigned t = 1; t <= count; ++t) starts[t] -= markBytes;
   }
-  // One byte of room after the last piece, which may end without a line break.
-  platform::TextBuffer sjis = platform::TextBuffer::Uninitialized(starts[count] + 1);
   std::vector<std::vector<DeferredCharacter>> deferred(count);
+  std::vector<std::size_t> lengths(count, 0);
   std::atomic<bool> asCounted = true;
-  // The pieces in the small pages after the block's huge ones convert first,
-  // and the thread that ends the last of them gives those pages back while
-  // the others go on: the free of the block afterwards, on the caller's
-  // thread, then costs only its huge pages (0.1 ms less at 1x).
-  const std::size_t huge = platform::HugePageBytes(bytes.data(), bytes.capacity());
-  unsigned tailFirst = count;  // the first piece that lies in the small pages
-  if (huge > 0) {
-    while (tailFirst > 1 && cuts[tailFirst - 1] >= huge) --tailFirst;
-  }
-  const unsigned tailPieces = count - tailFirst;
-  std::atomic<unsigned> tailLeft = tailPieces;
-  OnThreads(count, [&](unsigned share) {
-    const unsigned t = share < tailPieces ? tailFirst + share : share - tailPieces;
-    const std::size_t length =
-        Utf8PieceToSjis(bytes, cuts[t], cuts[t + 1], sjis.data() + starts[t], deferred[t]);
-    if (length != starts[t + 1] - starts[t]) asCounted = false;
-    if (share < tailPieces && tailLeft.fetch_sub(1) == 1) {
-      // The piece before them reads a few bytes past its end.
-      const std::size_t from = cuts[tailFirst] + kUtf8ReadPast;
-      if (from < bytes.capacity())
-        platform::ReleasePages(bytes.data() + from, bytes.capacity() - from);
-    }
+  OnThreads(count, [&](unsigned t) {
+    lengths[t] =
+        Utf8PieceToSjisInPlace(bytes.data() + cuts[t], cuts[t + 1] - cuts[t], cuts[t], deferred[t]);
+    if (lengths[t] != starts[t + 1] - starts[t]) asCounted = false;
   });
   if (!asCounted) throw std::logic_error("UTF-8 text did not convert as its scan counted");
-  bytes.clear();
-  sjis.shrinkTo(starts[count]);
+  JoinShares(bytes, cuts, lengths);
   std::vector<DeferredCharacter> all;
   for (unsigned t = 0; t < count; ++t) {
     for (DeferredCharacter d : deferred[t]) {
@@ -275,8 +301,8 @@ platform::TextBuffer Utf8ToSjisOnCores(platform::TextBuffer bytes, std::size_t s
       all.push_back(d);
     }
   }
-  GiveDeferredCodes(sjis.data(), all, table);
-  return sjis;
+  GiveDeferredCodes(bytes.data(), all, table);
+  return bytes;
 }
 
 // JisCarriesWhole on shares of the Shift_JIS text, each on a core: an LF is

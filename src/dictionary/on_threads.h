@@ -6,6 +6,7 @@
 
 namespace yomiku::dictionary {
 
+using platform::AwaitFlag;
 using platform::OnThreads;
 using platform::RunShares;
 using platform::WorkShares;

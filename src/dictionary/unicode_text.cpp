@@ -866,24 +866,6 @@ std::size_t Utf8PieceToSjisInPlace(char* text, std::size_t size, std::size_t off
   return at;
 }
 
-std::size_t Utf8PieceToSjis(std::string_view text, std::size_t begin, std::size_t end, char* out,
-                            std::vector<DeferredCharacter>& deferred) {
-  if (begin >= end) return 0;
-  const Bytes s = BytesOf(text);
-  auto* const o = reinterpret_cast<std::uint8_t*>(out);
-  // A last ASCII byte is written on its own: the two-byte store of the
-  // character before it may write one byte past that character.
-  const bool asciiLast = s[end - 1] < 0x80;
-  DeferringLoad load(0, deferred);
-  std::size_t at = 0;
-  const std::size_t last = end - (asciiLast ? 1 : 0);
-  if (Utf8ToSjisFastPart(load, s, text.size(), begin, last, o, at, false) != last) {
-    return kNoPosition;
-  }
-  if (asciiLast) o[at++] = s[end - 1];
-  return at;
-}
-
 void GiveDeferredCodes(char* sjis, const std::vector<DeferredCharacter>& deferred,
                        CharTable& table) {
   if (deferred.empty()) return;

@@ -56,13 +56,6 @@ struct DeferredCharacter {
 };
 std::size_t Utf8PieceToSjisInPlace(char* text, std::size_t size, std::size_t offset,
                                    std::vector<DeferredCharacter>& deferred);
-// The same for the piece [begin, end) of well-formed UTF-8 text (end at a
-// character boundary), converted into out, which is not the text's: bytes of
-// the text after end may be read. Writes one byte past the converted piece
-// unless the piece ends in ASCII, so that pieces that each end in a line break
-// are written side by side in one buffer, each on its own core.
-std::size_t Utf8PieceToSjis(std::string_view text, std::size_t begin, std::size_t end, char* out,
-                            std::vector<DeferredCharacter>& deferred);
 // Writes the codes of the deferred characters of all pieces, in the text's
 // order, at their places of sjis, as Utf8ToSjisText gives them, the table's
 // included. Throws CharTableFull when the free codes run out.

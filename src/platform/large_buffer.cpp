@@ -30,10 +30,6 @@ std::size_t HugePageBytes(const char* data, std::size_t capacity) {
   return capacity & ~(kHugePageBytes - 1);
 }
 
-void ReleasePages(char* data, std::size_t size) noexcept {
-  AdviseWholePages(data, size, 4096, MADV_DONTNEED);
-}
-
 std::string LargeBuffer(std::size_t capacity) {
   std::string buffer;
   buffer.reserve(capacity);
@@ -46,7 +42,7 @@ LargeBlock AllocateLarge(std::size_t size) {
   if (size < kHuge) return {static_cast<char*>(::operator new(size)), size};
   if (size > std::numeric_limits<std::size_t>::max() - kHuge) throw std::bad_alloc();
   const std::size_t whole = (size + kHuge - 1) & ~(kHuge - 1);
-  const std::size_t capacity = whole - size <= size / 4 ? whole : size;
+  const std::size_t capacity = whole - size <= size / 3 ? whole : size;
   auto* data = static_cast<char*>(::operator new (capacity, std::align_val_t{kHuge}));
   AdviseHugePages(data, capacity);
   return {data, capacity};

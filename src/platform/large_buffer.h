@@ -21,21 +21,16 @@ void AdviseHugePages(char* data, std::size_t size);
 // for in a block of capacity bytes: none unless the block starts on one.
 std::size_t HugePageBytes(const char* data, std::size_t capacity);
 
-// Gives the whole 4 KiB pages within [data, data + size) back to the kernel,
-// for a block whose bytes there are read no more but which is not freed yet:
-// a free of small pages costs about 0.4 µs each on the thread that frees, and
-// this lets another thread pay it while the first goes on. The bytes there
-// read as zero afterwards; a refusal is no error.
-void ReleasePages(char* data, std::size_t size) noexcept;
-
 // An empty string with room for `capacity` bytes, advised so. Throws
 // std::bad_alloc or std::length_error as reserve does.
 std::string LargeBuffer(std::size_t capacity);
 
 // A block of at least `size` bytes whose values are unspecified, and how many
 // it has. From kHugePageBytes on it is aligned to the huge pages and advised
-// for them, and made whole huge pages when that adds at most a quarter: the
-// last page is faulted whole anyway. Throws std::bad_alloc.
+// for them, and made whole huge pages when that adds at most a third: the
+// 4 KiB pages past the last whole huge page cost a fault each (the 0.8 MB
+// past the real UTF-8 file's two, 201 faults and 0.4 ms of a fresh read),
+// where one more huge page costs one. Throws std::bad_alloc.
 struct LargeBlock {
   char* data = nullptr;
   std::size_t capacity = 0;

@@ -76,6 +76,16 @@ bool Watch(const Ready& ready) {
   }
 }
 
+}  // namespace
+
+void AwaitFlag(const std::atomic<bool>& flag) {
+  const auto set = [&] { return flag.load(std::memory_order_acquire); };
+  if (!Watch(set)) flag.wait(false, std::memory_order_acquire);
+  while (!set()) flag.wait(false, std::memory_order_acquire);
+}
+
+namespace {
+
 // Set on the pool's threads, and on any thread while it runs a share: work
 // that asks for threads from there runs its shares itself.
 thread_local bool inShare = false;

@@ -2,6 +2,7 @@
 // running its shares on them.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 namespace yomiku::platform {
@@ -15,6 +16,13 @@ unsigned WorkThreads(std::size_t count, std::size_t perThread);
 // comes late, or a core that other work holds, leaves smaller shares for the
 // others to take; 1 when one thread does it all.
 unsigned WorkShares(std::size_t count, std::size_t perThread, unsigned sharesPerThread);
+
+// Returns once flag is true, watching it for as long as the threads watch
+// for their next job before it sleeps on it: whoever sets it calls
+// flag.notify_all() after. For a share that waits for a share that some
+// thread has already begun, never for one that may not have begun: the
+// shares may all run on one thread, in their order.
+void AwaitFlag(const std::atomic<bool>& flag);
 
 // Runs share(context, t) for t in [0, count): see OnThreads.
 void RunShares(unsigned count, void (*share)(const void* context, unsigned t), const void* context);

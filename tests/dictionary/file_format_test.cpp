@@ -386,8 +386,7 @@ testing::AssertionResult SameText(std::string_view got, std::string_view expecte
 }
 
 // The text in a block of its own, as a read leaves a file: from 2 MiB on it
-// starts on a huge page, and its bytes past the last whole one lie in small
-// pages, which the UTF-8 load gives back while it converts.
+// starts on a huge page, and its block may hold room past the text.
 yomiku::platform::TextBuffer InBlock(std::string_view text) {
   auto block = yomiku::platform::TextBuffer::Uninitialized(text.size());
   std::copy(text.begin(), text.end(), block.data());
@@ -549,13 +548,11 @@ TEST(DecodeFileText, ConvertsALongFileInSharesAsItWouldWhole) {
   }
 }
 
-// A long UTF-8 file converts in pieces (several for each thread), each put
-// where the scan's count of the pieces before it says: whatever character ends
-// a piece or begins the next (half-width katakana, which take one byte, the
-// table's characters, four bytes), and a last piece without a line break. In
-// a block as a read leaves it, the pieces in its small pages come first and
-// their pages are given back while the others convert: each piece still
-// reads its own bytes whole.
+// A long UTF-8 file converts in pieces (several for each thread), each in its
+// own bytes, and the pieces are moved together to where the scan's count of
+// the pieces before each says: whatever character ends a piece or begins the
+// next (half-width katakana, which take one byte, the table's characters,
+// four bytes), and a last piece without a line break.
 TEST(DecodeFileText, PutsEachUtf8PieceWhereTheScanCountedIt) {
   const std::string utf8Line = Hex("E3 81 82 09 E4 BA 9C E3 80 9C 0A");  // あ⇥亜〜
   std::string utf8;

@@ -253,8 +253,8 @@ TEST(Utf8PieceToSjisInPlace, PiecesGiveWhatTheWholeGives) {
 // and one character at a time: characters of every length, the half-width
 // katakana and their neighbours outside U+FF61-U+FF9F, characters of the
 // table, each at every place of a 32-byte block and at the text's end, where
-// a short last block is padded; a piece converted out of place writes that
-// many bytes.
+// a short last block is padded; a piece converted in its own bytes takes
+// that many.
 TEST(ScanUtf8CountingSjis, CountsWhatTheConversionWrites) {
   const char* const fragments[] = {
       "61",       "0A",       "C2 A7",        // §: two bytes in both
@@ -278,25 +278,10 @@ TEST(ScanUtf8CountingSjis, CountsWhatTheConversionWrites) {
         ASSERT_TRUE(yomiku::jconvert::ScanUtf8CountingSjisScalar(utf8, scalar).valid);
         EXPECT_EQ(fast, written);
         EXPECT_EQ(scalar, written);
-        // Out of place, from the middle of a longer text, into room of one
-        // byte more than counted.
-        const std::string text = "\xE3\x81\x82" + utf8 + "\xE3\x81\x82";
-        std::string out(written + 1, '\x7F');
-        std::vector<DeferredCharacter> deferred;
-        ASSERT_EQ(Utf8PieceToSjis(text, 3, 3 + utf8.size(), out.data(), deferred), written);
-        if (static_cast<unsigned char>(utf8.back()) < 0x80) {
-          EXPECT_EQ(out.back(), '\x7F');
-        }
+        // A piece of a longer text converts in its own bytes to as many.
         std::string inPlace = utf8;
-        std::vector<DeferredCharacter> inPlaceDeferred;
-        ASSERT_EQ(Utf8PieceToSjisInPlace(inPlace.data(), inPlace.size(), 3, inPlaceDeferred),
-                  written);
-        EXPECT_EQ(ToHex(out.substr(0, written)), ToHex(inPlace.substr(0, written)));
-        ASSERT_EQ(deferred.size(), inPlaceDeferred.size());
-        for (std::size_t k = 0; k < deferred.size(); ++k) {
-          EXPECT_EQ(deferred[k].at, inPlaceDeferred[k].at);
-          EXPECT_EQ(deferred[k].out, inPlaceDeferred[k].out);
-        }
+        std::vector<DeferredCharacter> deferred;
+        ASSERT_EQ(Utf8PieceToSjisInPlace(inPlace.data(), inPlace.size(), 3, deferred), written);
       }
     }
   }
@@ -307,9 +292,6 @@ TEST(ScanUtf8CountingSjis, CountsWhatTheConversionWrites) {
   EXPECT_EQ(count, 2U);
   EXPECT_FALSE(
       yomiku::jconvert::ScanUtf8CountingSjis(std::string(40, 'a') + "\xEF\xBD", count).valid);
-  std::vector<DeferredCharacter> deferred;
-  char out[4];
-  EXPECT_EQ(Utf8PieceToSjis("a\xE3\x81", 0, 3, out, deferred), kNoPosition);
 }
 
 TEST(SjisToUtf8Text, FastConversionMatchesTheModel) {
