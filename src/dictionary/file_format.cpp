@@ -302,6 +302,10 @@ platform::TextBuffer Utf8ToSjisOnCores(platform::TextBuffer bytes, std::size_t s
     }
   }
   GiveDeferredCodes(bytes.data(), all, table);
+  // The block is the list's now. Its pages past the Shift_JIS held the rest
+  // of the UTF-8, and the list would keep them for as long as it lives: 2.5
+  // MB for the real file, 16 MB for the ten-fold one.
+  platform::ReleasePages(bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
   return bytes;
 }
 

@@ -30,6 +30,10 @@ std::size_t HugePageBytes(const char* data, std::size_t capacity) {
   return capacity & ~(kHugePageBytes - 1);
 }
 
+void ReleasePages(char* data, std::size_t size) noexcept {
+  AdviseWholePages(data, size, 4096, MADV_DONTNEED);
+}
+
 std::string LargeBuffer(std::size_t capacity) {
   std::string buffer;
   buffer.reserve(capacity);

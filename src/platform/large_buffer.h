@@ -21,6 +21,13 @@ void AdviseHugePages(char* data, std::size_t size);
 // for in a block of capacity bytes: none unless the block starts on one.
 std::size_t HugePageBytes(const char* data, std::size_t capacity);
 
+// Gives the whole 4 KiB pages within [data, data + size) back to the kernel,
+// for a block whose bytes there are read no more but which is not freed yet
+// (a text converted in its block to fewer bytes). The bytes there read as
+// zero afterwards, and a write there takes fresh pages; a refusal is no
+// error.
+void ReleasePages(char* data, std::size_t size) noexcept;
+
 // An empty string with room for `capacity` bytes, advised so. Throws
 // std::bad_alloc or std::length_error as reserve does.
 std::string LargeBuffer(std::size_t capacity);

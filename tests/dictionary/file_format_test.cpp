@@ -386,7 +386,8 @@ testing::AssertionResult SameText(std::string_view got, std::string_view expecte
 }
 
 // The text in a block of its own, as a read leaves a file: from 2 MiB on it
-// starts on a huge page, and its block may hold room past the text.
+// starts on a huge page, and its block may hold room past the text, whose
+// pages the UTF-8 load gives back once it has converted.
 yomiku::platform::TextBuffer InBlock(std::string_view text) {
   auto block = yomiku::platform::TextBuffer::Uninitialized(text.size());
   std::copy(text.begin(), text.end(), block.data());
@@ -552,7 +553,9 @@ TEST(DecodeFileText, ConvertsALongFileInSharesAsItWouldWhole) {
 // own bytes, and the pieces are moved together to where the scan's count of
 // the pieces before each says: whatever character ends a piece or begins the
 // next (half-width katakana, which take one byte, the table's characters,
-// four bytes), and a last piece without a line break.
+// four bytes), and a last piece without a line break. In a block as a read
+// leaves it, the pages past the converted text are given back, and no byte
+// of the text with them.
 TEST(DecodeFileText, PutsEachUtf8PieceWhereTheScanCountedIt) {
   const std::string utf8Line = Hex("E3 81 82 09 E4 BA 9C E3 80 9C 0A");  // あ⇥亜〜
   std::string utf8;

@@ -96,5 +96,37 @@ TEST(LargeBlock, HugePagesOnlyWhereTheyAddLittle) {
   }
 }
 
+// Only the whole pages inside the range read as zero afterwards: a byte of a
+// page the range shares with its neighbours keeps its value, and the block
+// stays the caller's to write and free.
+TEST(LargeBlock, ReleasesOnlyTheWholePagesWithinTheRange) {
+  constexpr std::size_t kPage = 4096, kBytes = 3 * 1024 * 1024;
+  const struct {
+    std::size_t from, size;
+  } cases[] = {{0, 0},
+               {1, kPage},                  // no whole page
+               {kPage + 1, 2 * kPage - 2},  // none either
+               {kPage - 1, 2 * kPage + 2},  // two
+               {2 * kPage, kPage},          // exactly one
+               {5 * kPage + 7, 600 * kPage},
+               {100, kBytes - 100}};  // up to the block's end
+  const LargeBlock block = AllocateLarge(kBytes);
+  ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block.data) % kPage, 0u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + "+" + std::to_string(c.size));
+    std::memset(block.data, 0x5A, kBytes);
+    ReleasePages(block.data + c.from, c.size);
+    const std::size_t first = (c.from + kPage - 1) / kPage * kPage;
+    const std::size_t last = (c.from + c.size) / kPage * kPage;
+    std::size_t wrong = 0;
+    for (std::size_t k = 0; k < kBytes; ++k) {
+      const char expected = k >= first && k < last ? 0 : 0x5A;
+      if (block.data[k] != expected) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+  FreeLarge(block.data, kBytes);
+}
+
 }  // namespace
 }  // namespace yomiku::platform
