@@ -266,10 +266,10 @@ bool EucWholeToSjisOnCores(platform::TextBuffer& bytes) {
 // at) it converts whole, in its own bytes.
 //
 // In its own bytes, the load holds no second buffer of the text's size: with
-// one the peak of the real UTF-8 file's load was 1.84 times the file, where
-// the read's block would be 1.25 times alone when it takes whole huge pages,
-// and the cold load cleared that buffer's two fresh huge pages, one thread
-// for each while the others waited (1.2-1.7 ms of its 1.8-2.0 ms convert).
+// one, the peak of the real UTF-8 file's load was 1.84 times the file, which
+// left no room for the read's block to take whole huge pages (1.25 times the
+// file alone), and a cold load cleared the buffer's two fresh huge pages
+// (its convert took 1.7-1.8 ms then, 1.5-1.6 now, the move included).
 platform::TextBuffer Utf8ToSjisOnCores(platform::TextBuffer bytes, std::size_t skip,
                                        const Utf8Pieces& pieces, CharTable& table) {
   if (pieces.cuts.empty()) return Utf8ToSjisTextInPlace(std::move(bytes), skip, table);
