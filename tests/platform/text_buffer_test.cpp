@@ -74,8 +74,9 @@ TEST(LargeBlock, HugePagesOnlyWhereTheyAddLittle) {
                {2 * kMiB, 2 * kMiB, 2 * kMiB},
                // A second page would add nearly all of one.
                {2 * kMiB + 1, 2 * kMiB + 1, 2 * kMiB},
-               // A third more, as for the real UTF-8 dictionary (4.8 MiB), and
-               // a little over.
+               // Whole pages when they add a third (for the real UTF-8
+               // dictionary they add a quarter and a bit); 4 KiB less and
+               // they would add more.
                {4 * kMiB + kMiB / 2, 6 * kMiB, 6 * kMiB},
                {4 * kMiB + kMiB / 2 - 4096, 4 * kMiB + kMiB / 2 - 4096, 4 * kMiB},
                {7 * kMiB + 1, 8 * kMiB, 8 * kMiB},
