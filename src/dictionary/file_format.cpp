@@ -167,8 +167,7 @@ void JoinShares(platform::TextBuffer& text, const std::vector<std::size_t>& cuts
     at += lengths[t];
   }
   const std::size_t count = pieces.size();
-  const std::unique_ptr<std::atomic<bool>[]> moved(new std::atomic<bool>[count]);
-  for (std::size_t k = 0; k < count; ++k) moved[k].store(false, std::memory_order_relaxed);
+  const auto moved = std::make_unique<std::atomic<bool>[]>(count);  // all false
   std::atomic<std::size_t> next{0};
   const unsigned threads = WorkThreads(at, kBytesPerWholeThread);
   OnThreads(static_cast<unsigned>(std::min<std::size_t>(threads, count)), [&](unsigned) {

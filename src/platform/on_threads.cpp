@@ -80,7 +80,7 @@ bool Watch(const Ready& ready) {
 
 void AwaitFlag(const std::atomic<bool>& flag) {
   const auto set = [&] { return flag.load(std::memory_order_acquire); };
-  if (!Watch(set)) flag.wait(false, std::memory_order_acquire);
+  if (Watch(set)) return;
   while (!set()) flag.wait(false, std::memory_order_acquire);
 }
 
